@@ -1,0 +1,463 @@
+#include "opl2/chip.h"
+
+#include <algorithm>
+
+#include "opl2/tables.h"
+
+namespace opl2 {
+namespace {
+
+constexpr uint32_t kNoiseMask = 0x7FFFFF;
+
+// One noise step: shift left, new bit 0 = bit 22 XOR bit 8 (a 23-bit maximal-length register).
+constexpr uint32_t NoiseStep(uint32_t s) { return ((s << 1) | (((s >> 22) ^ (s >> 8)) & 1)) & kNoiseMask; }
+constexpr uint32_t NoiseUnstep(uint32_t s) { return (s >> 1) | ((((s >> 0) ^ (s >> 9)) & 1) << 22); }
+// The 18 steps of one sample, nine at a time: the nine new bits are bits 22-14 XOR bits 8-0.
+constexpr uint32_t NoiseStep18(uint32_t s) {
+  s = ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
+  return ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
+}
+// Just before slot 0 of sample 0 the register holds 0x409BBD; we start one computation earlier.
+constexpr uint32_t kNoiseAtComputationMinus1 = [] {
+  uint32_t s = 0x409BBD;
+  for (int i = 0; i < kSlots; ++i) s = NoiseUnstep(s);
+  return s;
+}();
+static_assert(NoiseStep18(0x409BBD) == 0x757E62, "noise state before slot 0 of sample 1");
+static_assert(NoiseStep18(kNoiseAtComputationMinus1) == 0x409BBD);
+static_assert([] {
+  uint32_t a = 0x409BBD, b = a;
+  for (int i = 0; i < kSlots; ++i) a = NoiseStep(a);
+  return a == NoiseStep18(b);
+}());
+
+constexpr int kOffZone = 504;      // level 0x1F8: not attacking -> snapped to 511, and muted
+constexpr int kSilentAtt = 384;    // attenuations from here on give magnitude 0
+
+// Drum key bit of BD for slots 12-17 (BD: slots 12 and 15, HH 13, TOM 14, SD 16, CY 17).
+constexpr uint8_t kDrumBit[kSlots] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+
+}  // namespace
+
+Chip::Chip() { Reset(); }
+
+void Chip::Reset() {
+  slots_ = {};
+  for (int s = 0; s < kSlots; ++s) UpdateSlot(s);
+  timers_.Reset();
+  position_ = 0;
+  pendingLate_ = 0;
+  noise_ = kNoiseAtComputationMinus1;
+  vibPos_ = 0;
+  rhythmAny_ = false;
+  queueHead_ = queueCount_ = 0;
+  nextEventComp_ = INT64_MAX;
+  lastClock_ = 0;
+  wseTail_ = false;
+  address_ = 0;
+}
+
+SlotProbe Chip::Probe(int slot) const {
+  const Slot& s = slots_[slot];
+  return {s.level, s.state, s.acc, s.out1};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Register writes
+
+bool Chip::Write(uint64_t masterClock, uint8_t reg, uint8_t value) {
+  masterClock = std::max({masterClock, lastClock_, position_ * kMasterClocksPerSample});
+  lastClock_ = masterClock;
+  if (reg >= 0x02 && reg <= 0x04) {
+    timers_.Write(masterClock, reg, value);
+    return true;
+  }
+  if (reg == 0x01) {
+    // Only WSE matters to the synthesis: it gates the E0-F5 copies, which under any legal write
+    // spacing happen after this latch and before the next one.
+    wseTail_ = reg::WaveSelectEnable(value);
+    return true;
+  }
+  const bool global = reg == 0x08 || reg == 0xBD;
+  const bool channel = !global && reg >= 0xA0 && reg <= 0xCF && reg::ChannelOf(reg) >= 0;
+  const bool op = reg >= 0x20 && reg < 0xA0 ? reg::OperatorSlot(reg) >= 0
+                  : reg >= 0xE0 && reg <= 0xF5 && reg::OperatorSlot(reg) >= 0;
+  if (!global && !channel && !op) return true;  // addresses nothing
+  if (reg >= 0xE0 && !wseTail_) return true;    // waveform writes are dropped while WSE is clear
+  if (queueCount_ == kQueueCapacity) return false;
+  const int64_t firstComp = timing::FloorDiv(timing::GlobalFirstPass(masterClock), kSlots);
+  queue_[(queueHead_ + queueCount_) % kQueueCapacity] = {masterClock, firstComp, reg, value};
+  ++queueCount_;
+  nextEventComp_ = std::min(nextEventComp_, firstComp);
+  return true;
+}
+
+void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
+  if ((port & 1) == 0) {
+    address_ = value;
+    return;
+  }
+  if (!Write(masterClock, address_, value)) {
+    // Make room by taking the oldest write now.
+    const QueuedWrite oldest = queue_[queueHead_];
+    for (int64_t c = oldest.firstComp; c <= oldest.firstComp + 2; ++c) ApplyWriteAt(oldest, c);
+    queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+    --queueCount_;
+    UpdateRhythmFlag();
+    Write(masterClock, address_, value);
+  }
+}
+
+uint8_t Chip::ReadStatus(uint64_t masterClock) { return timers_.Status(masterClock); }
+
+void Chip::ApplyDue(int64_t comp) {
+  for (size_t k = 0; k < queueCount_; ++k) {
+    const QueuedWrite& w = queue_[(queueHead_ + k) % kQueueCapacity];
+    if (w.firstComp > comp) break;
+    ApplyWriteAt(w, comp);
+  }
+  // Every part of a write reaches its slot within two computations of the first.
+  while (queueCount_ > 0 && queue_[queueHead_].firstComp + 2 <= comp) {
+    queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+    --queueCount_;
+  }
+  nextEventComp_ = queueCount_ ? std::max(comp + 1, queue_[queueHead_].firstComp) : INT64_MAX;
+  UpdateRhythmFlag();
+}
+
+// Applies the parts of a write that a slot first sees in computation `comp`. Pass i = 18m + s is
+// slot s of computation m; a slot reads its register copy before the copy of its own pass.
+void Chip::ApplyWriteAt(const QueuedWrite& w, int64_t comp) {
+  const int64_t j = timing::GlobalFirstPass(w.clock);
+  const uint8_t reg = w.reg;
+  if (reg == 0x08 || reg == 0xBD) {
+    // Global registers latch on the write pulse; every slot pass after it reads the new value.
+    const int64_t lo = std::max<int64_t>(0, j - kSlots * comp);
+    const int64_t hi = std::min<int64_t>(kSlots, j - kSlots * comp + kSlots);
+    for (int64_t s = lo; s < hi; ++s) ApplyToSlot(static_cast<int>(s), reg, w.value);
+    return;
+  }
+  if (reg < 0xA0 || reg >= 0xE0) {
+    // Operator registers are copied at the first pass of their slot 6 clocks after the pulse
+    // (index j + 1 on) and used from that slot's next computation.
+    const int s = reg::OperatorSlot(reg);
+    if (timing::CeilDiv(j + 1 + kSlots - s, kSlots) == comp) ApplyToSlot(s, reg, w.value);
+    return;
+  }
+  // Channel c's register is copied in the pass of slot c. The modulators of channels 0-2 read it in
+  // that same pass (before the copy), everything later in the computation after it. The feedback
+  // field is read three passes ahead of the modulator.
+  const int c = reg::ChannelOf(reg);
+  const int64_t e = j + 1;
+  const int64_t copyPass = e + timing::Mod(c - e, kSlots);
+  const int64_t kc = (copyPass - c) / kSlots;
+  const int mod = ModulatorSlot(c), car = CarrierSlot(c);
+  if (reg < 0xC0) {
+    if ((c < 3 ? kc + 1 : kc) == comp) ApplyToSlot(mod, reg, w.value);
+    if (kc == comp) ApplyToSlot(car, reg, w.value);
+    return;
+  }
+  Slot& m = slots_[mod];
+  if ((c < 3 ? kc + 1 : kc) == comp) {
+    m.rC0 = static_cast<uint8_t>((m.rC0 & 0xFE) | (w.value & 0x01));
+    UpdateSlot(mod);
+  }
+  if ((c < 6 ? kc + 1 : kc) == comp) {
+    m.rC0 = static_cast<uint8_t>((m.rC0 & 0x01) | (w.value & 0x0E));
+    UpdateSlot(mod);
+  }
+}
+
+void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
+  Slot& s = slots_[slot];
+  switch (reg & 0xF0) {
+    case 0x20: case 0x30: s.r20 = value; break;
+    case 0x40: case 0x50: s.r40 = value; break;
+    case 0x60: case 0x70: s.r60 = value; break;
+    case 0x80: case 0x90: s.r80 = value; break;
+    case 0xE0: case 0xF0: s.ws = static_cast<uint8_t>(reg::WaveSelect(value)); break;
+    case 0xA0: s.fnumLow = value; break;
+    case 0xB0:
+      if (reg == 0xBD) s.rBD = value;
+      else s.rB0 = value;
+      break;
+    case 0x00: s.r08 = value; break;
+    default: break;
+  }
+  UpdateSlot(slot);
+}
+
+void Chip::UpdateRhythmFlag() {
+  rhythmAny_ = false;
+  for (int s = 12; s < kSlots; ++s) rhythmAny_ = rhythmAny_ || reg::Rhythm(slots_[s].rBD);
+}
+
+// Recomputes everything a slot derives from its register copies.
+void Chip::UpdateSlot(int slot) {
+  Slot& s = slots_[slot];
+  const int fnum = reg::FNumber(s.fnumLow, s.rB0);
+  const int block = reg::Block(s.rB0);
+
+  // Key input: the channel's KEY-ON, or in rhythm mode the drum's BD bit.
+  s.key = reg::KeyOn(s.rB0) || (reg::Rhythm(s.rBD) && (reg::DrumKeys(s.rBD) & kDrumBit[slot]));
+
+  // Key-scale rate: key code 2*BLOCK + (F bit 9, or bit 8 with NTS), all of it with KSR, else
+  // its top two bits.
+  const int keyCode = 2 * block + ((fnum >> (reg::NoteSelect(s.r08) ? 8 : 9)) & 1);
+  const int rho = reg::KeyScaleRate(s.r20) ? keyCode : keyCode >> 2;
+  auto column = [rho](int rate) { return rate == 0 ? tables::kNoStep : std::min(63, 4 * rate + rho); };
+  const int ar = reg::AttackRate(s.r60);
+  const int arColumn = column(ar);
+  // Attack at effective rate 60-63 is instant at key-on and never steps.
+  s.instantAttack = ar != 0 && arColumn >= 60;
+  s.rateCol[kAttack] = static_cast<uint8_t>(arColumn >= 60 ? tables::kNoStep : arColumn);
+  s.rateCol[kDecay] = static_cast<uint8_t>(column(reg::DecayRate(s.r60)));
+  s.rateCol[kSustain] = static_cast<uint8_t>(reg::Sustained(s.r20) ? tables::kNoStep : column(reg::ReleaseRate(s.r80)));
+  s.rateCol[kRelease] = static_cast<uint8_t>(column(reg::ReleaseRate(s.r80)));
+  const int sl = reg::SustainLevel(s.r80);
+  s.slCmp = static_cast<uint8_t>(sl == 15 ? 31 : sl);
+
+  // Key-scale level: base KB in 0.75 dB units, scaled by the KSL field's odd order 0, 2, 1, 4.
+  const int kb = std::max(0, tables::kKslBase[fnum >> 6] - 8 * (7 - block));
+  constexpr int kKslScale[4] = {0, 2, 1, 4};
+  s.attBase = static_cast<uint16_t>(4 * reg::TotalLevel(s.r40) + kKslScale[reg::KeyScaleLevel(s.r40)] * kb);
+  s.tremSel = reg::Tremolo(s.r20) ? (reg::DeepTremolo(s.rBD) ? 2 : 1) : 0;
+
+  const int fb = reg::Feedback(s.rC0);
+  s.fbMask = fb ? -1 : 0;
+  s.fbShift = static_cast<uint8_t>(fb ? 9 - fb : 0);
+  s.conMask = reg::Additive(s.rC0) ? -1 : 0;
+  s.wave = tables::kWaves[s.ws].data();
+  UpdateIncrement(s);
+}
+
+void Chip::UpdateIncrement(Slot& s) const {
+  int fnum = reg::FNumber(s.fnumLow, s.rB0);
+  if (reg::Vibrato(s.r20)) {
+    // Offset from F bits 9-7: 0, t/2, t, t/2 (deep) or 0, t/4, t/2, t/4, negated in positions
+    // 4-7; added before the block shift, never wrapped.
+    const int t = fnum >> 7;
+    const int shift = reg::DeepVibrato(s.rBD) ? 0 : 1;
+    const int pos = vibPos_ & 3;
+    int offset = pos == 0 ? 0 : pos == 2 ? t >> shift : t >> (shift + 1);
+    if (vibPos_ & 4) offset = -offset;
+    fnum += offset;
+  }
+  // inc = floor(floor(F * 2^B / 2) * m2 / 2): a 19-bit accumulator, 2^19 per cycle.
+  const uint32_t shifted = static_cast<uint32_t>(fnum << reg::Block(s.rB0)) >> 1;
+  s.inc = (shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample generation
+
+void Chip::BeginComputation(int64_t comp) {
+  // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2.
+  const uint64_t t = static_cast<uint64_t>(comp + 1) >> 1;
+  const int p = static_cast<int>((comp + 1) & 1);
+  const int zeros = t ? std::countr_zero(t) : 0;
+  const int lambda = (t && zeros <= 12) ? zeros + 1 : 0;
+  stepRow_ = tables::kEnvSteps[tables::StepRowIndex(p, static_cast<int>(t & 3), lambda)].data();
+
+  // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
+  const int pos = static_cast<int>(((comp + 1) >> 6) % 210);
+  const int u = pos <= 105 ? pos : 210 - pos;
+  trem_[1] = u >> 4;
+  trem_[2] = u >> 2;
+
+  // Vibrato position floor((m+2)/1024) mod 8.
+  const int vib = static_cast<int>(((comp + 2) >> 10) & 7);
+  if (vib != vibPos_) {
+    vibPos_ = vib;
+    for (Slot& s : slots_)
+      if (reg::Vibrato(s.r20)) UpdateIncrement(s);
+  }
+}
+
+namespace {
+
+struct OpResult {
+  int32_t value;
+  int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
+};
+
+}  // namespace
+
+// One operator pass. `index` maps the pre-increment phase to the waveform index (phase plus
+// modulation, or a rhythm voice's synthesized phase).
+template <class Index>
+static inline OpResult RunOperator(auto& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index) {
+  // Envelope: this sample's attenuation comes from the level before this sample's step.
+  int level = s.level;
+  int state = s.state;
+  const int att = std::min(level + s.attBase + trem[s.tremSel], kSilentAtt);
+  const bool restart = s.key && state == 3;
+  const int32_t muted = (level >= kOffZone && state != 0 && !restart) ? -1 : 0;
+  if (restart) {
+    // Key-on while released: no step this sample except the instant attack; attack from here.
+    if (s.instantAttack) level = 0;
+    state = 0;
+  } else if (level >= kOffZone && state != 0) {
+    level = 511;  // off zone
+  } else {
+    const int size = stepRow[s.rateCol[state]];
+    switch (state) {
+      case 0:  // attack: exponential approach, E -= ceil((E + 1) / 2^(4 - s))
+        if (level == 0) {
+          state = 1;
+        } else if (s.key && size) {
+          const int k = 4 - size;
+          level -= (level + (1 << k)) >> k;
+        }
+        break;
+      case 1:  // decay until the top five bits equal the sustain level
+        if ((level >> 4) == s.slCmp) state = 2;
+        else if (size) level += 1 << (size - 1);
+        break;
+      default:  // sustain (RR when percussive) and release
+        if (size) level += 1 << (size - 1);
+        break;
+    }
+  }
+  if (!s.key) state = 3;
+  s.level = static_cast<uint16_t>(level);
+  s.state = static_cast<uint8_t>(state);
+
+  // Phase: the output uses the accumulator before this sample's increment; a restart clears it.
+  const uint32_t phase = (s.acc >> 9) & 1023;
+  s.phaseOut = static_cast<uint16_t>(phase);
+  const uint32_t acc = restart ? 0 : s.acc;
+  s.acc = (acc + s.inc) & 0x7FFFF;
+
+  // Waveform, log attenuation, exp: +-M, negatives as ones' complement.
+  const uint32_t w = s.wave[index(phase) & 1023];
+  const int32_t m = tables::kLogToLinear[(w & 0xFFFF) + (att << 3)];
+  return {m ^ (static_cast<int32_t>(w) >> 31), muted};
+}
+
+void Chip::RunComputation(int32_t& early, int32_t& late) {
+  int32_t sumEarly = 0, sumLate = 0;
+  const int channels = rhythmAny_ ? 6 : kChannels;
+  for (int c = 0; c < channels; ++c) {
+    Slot& mo = slots_[ModulatorSlot(c)];
+    Slot& ca = slots_[CarrierSlot(c)];
+    const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
+    const OpResult m = RunOperator(mo, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
+    mo.out2 = mo.out1;
+    mo.out1 = m.value;
+    const int32_t modIn = m.value & ~mo.conMask;
+    const OpResult k = RunOperator(ca, stepRow_, trem_, [modIn](uint32_t ph) { return ph + modIn; });
+    ca.out1 = k.value;
+    sumEarly += m.value & mo.conMask & ~m.muted;
+    (c < 6 ? sumEarly : sumLate) += k.value & ~k.muted;
+  }
+  if (rhythmAny_) RunRhythmChannels(sumEarly, sumLate);
+  early = sumEarly;
+  late = sumLate;
+}
+
+// Channels 6-8 with each slot following its own view of rhythm mode.
+void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
+  auto rhythm = [this](int s) { return reg::Rhythm(slots_[s].rBD); };
+  auto feedback = [](const Slot& s) { return ((s.out1 + s.out2) >> s.fbShift) & s.fbMask; };
+  auto keep = [](Slot& s, int32_t v) {
+    s.out2 = s.out1;
+    s.out1 = v;
+  };
+  const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
+  const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
+  auto mix = [](const OpResult& r) { return r.value & ~r.muted; };
+  // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases.
+  auto cross = [](uint32_t h, uint32_t c) {
+    return (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1;
+  };
+
+  // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
+  Slot& s12 = slots_[12];
+  const int32_t fb12 = feedback(s12);
+  const OpResult r12 = RunOperator(s12, stepRow_, trem_, [fb12](uint32_t ph) { return ph + fb12; });
+  keep(s12, r12.value);
+  if (!rhythm(12)) early += r12.value & s12.conMask & ~r12.muted;
+
+  // Slot 13: hi-hat (slot 17's bits from the previous computation).
+  Slot& s13 = slots_[13];
+  OpResult r13;
+  if (rhythm(13)) {
+    const uint32_t c17 = slots_[17].phaseOut;
+    r13 = RunOperator(s13, stepRow_, trem_, [c17, noiseHiHat, cross](uint32_t h) {
+      const uint32_t x = cross(h, c17);
+      return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
+    });
+    early += 2 * mix(r13);
+  } else {
+    const int32_t fb = feedback(s13);
+    r13 = RunOperator(s13, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
+    early += r13.value & s13.conMask & ~r13.muted;
+  }
+  keep(s13, r13.value);
+
+  // Slot 14: tom-tom, a plain operator.
+  Slot& s14 = slots_[14];
+  OpResult r14;
+  if (rhythm(14)) {
+    r14 = RunOperator(s14, stepRow_, trem_, [](uint32_t ph) { return ph; });
+    early += 2 * mix(r14);
+  } else {
+    const int32_t fb = feedback(s14);
+    r14 = RunOperator(s14, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
+    early += r14.value & s14.conMask & ~r14.muted;
+  }
+  keep(s14, r14.value);
+
+  // Slot 15: bass-drum carrier, a normal carrier of channel 6.
+  Slot& s15 = slots_[15];
+  const int32_t mod15 = r12.value & ~s12.conMask;
+  const OpResult r15 = RunOperator(s15, stepRow_, trem_, [mod15](uint32_t ph) { return ph + mod15; });
+  s15.out1 = r15.value;
+  late += (rhythm(15) ? 2 : 1) * mix(r15);
+
+  // Slot 16: snare.
+  Slot& s16 = slots_[16];
+  OpResult r16;
+  if (rhythm(16)) {
+    const uint32_t h8 = (s13.phaseOut >> 8) & 1;
+    r16 = RunOperator(s16, stepRow_, trem_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    late += 2 * mix(r16);
+  } else {
+    const int32_t mod = r13.value & ~s13.conMask;
+    r16 = RunOperator(s16, stepRow_, trem_, [mod](uint32_t ph) { return ph + mod; });
+    late += mix(r16);
+  }
+  s16.out1 = r16.value;
+
+  // Slot 17: top cymbal.
+  Slot& s17 = slots_[17];
+  OpResult r17;
+  if (rhythm(17)) {
+    const uint32_t h13 = s13.phaseOut;
+    r17 = RunOperator(s17, stepRow_, trem_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    late += 2 * mix(r17);
+  } else {
+    const int32_t mod = r14.value & ~s14.conMask;
+    r17 = RunOperator(s17, stepRow_, trem_, [mod](uint32_t ph) { return ph + mod; });
+    late += mix(r17);
+  }
+  s17.out1 = r17.value;
+}
+
+void Chip::Generate(int16_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    // Output sample o carries slots 0-14 of computation o-1 and slots 15-17 of computation o-2.
+    const int64_t comp = static_cast<int64_t>(position_) - 1;
+    BeginComputation(comp);
+    if (comp >= nextEventComp_) ApplyDue(comp);
+    int32_t early, late;
+    RunComputation(early, late);
+    out[i] = DacWord(early + pendingLate_);
+    pendingLate_ = late;
+    noise_ = NoiseStep18(noise_);
+    ++position_;
+  }
+}
+
+}  // namespace opl2

@@ -1,0 +1,129 @@
+// The YM3812 (OPL2) FM synthesis chip: register writes stamped with their master clock in, DAC
+// words out, one per 72 master clocks. Depends on nothing but the standard library.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "opl2/registers.h"
+#include "opl2/timers.h"
+#include "opl2/timing.h"
+
+namespace opl2 {
+
+// Internal state of one operator slot, for tests and tools.
+struct SlotProbe {
+  int level;       // envelope level 0 (loudest) .. 511
+  int state;       // 0 attack, 1 decay, 2 sustain, 3 release
+  uint32_t phase;  // 19-bit phase accumulator
+  int lastOutput;  // operator value of the last computation
+};
+
+class Chip {
+ public:
+  // Capacity of the queue of writes that lie ahead of the generated samples.
+  static constexpr size_t kQueueCapacity = 512;
+
+  Chip();       // the power-on state fixed for sample 0 (master clock 0 = T0)
+  void Reset(); // back to that state, sample position 0, queue emptied
+
+  // A register write whose data strobe is at `masterClock`. Writes come in non-decreasing clock
+  // order and not before 72 * SamplePosition(); an earlier clock is taken as that earliest point.
+  // Future writes are queued and applied by Generate at the slot pass the die would take them in.
+  // Returns false when the queue is full (generate up to the write, then retry).
+  bool Write(uint64_t masterClock, uint8_t reg, uint8_t value);
+  // Port 0 latches the register index, port 1 writes data at `masterClock`. With the queue full,
+  // the oldest queued write is applied at once to make room (no longer sample-exact).
+  void WritePort(int port, uint8_t value, uint64_t masterClock);
+  // Status as read from port 0 (timers, IRQ). Reads come in clock order with the writes.
+  uint8_t ReadStatus(uint64_t masterClock);
+
+  // The next n output samples (YM3014 DAC words decoded to 16-bit values). No allocation.
+  void Generate(int16_t* out, size_t n);
+  uint64_t SamplePosition() const { return position_; }
+
+  SlotProbe Probe(int slot) const;
+  size_t QueuedWrites() const { return queueCount_; }
+
+ private:
+  enum EnvState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
+
+  // One operator slot: its private copy of the registers it reads (the die keeps a slot register
+  // file; each slot sees a write when its own copy is made), the values derived from them, and
+  // its running state.
+  struct Slot {
+    // running state
+    uint32_t acc = 0;        // 19-bit phase accumulator
+    uint32_t inc = 0;        // phase increment this sample (vibrato included)
+    int32_t out1 = 0;        // output of the previous computation
+    int32_t out2 = 0;        // and of the one before (feedback history)
+    uint16_t level = 511;
+    uint8_t state = kRelease;
+    uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
+    uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation
+    // derived
+    uint16_t attBase = 0;    // 4*TL + KSL attenuation, envelope units
+    uint8_t tremSel = 0;     // 0 none, 1 shallow, 2 deep
+    uint8_t slCmp = 0;       // sustain level compared with level >> 4
+    std::array<uint8_t, 4> rateCol{};  // step-table column per envelope state
+    uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
+    uint8_t fbShift = 31;    // 9 - FB
+    int32_t fbMask = 0;      // 0 when FB = 0
+    int32_t conMask = 0;     // -1 when this modulator's view of CON is additive
+    const uint32_t* wave = nullptr;
+    // register copies (this slot's view)
+    uint8_t r20 = 0, r40 = 0, r60 = 0, r80 = 0, ws = 0;
+    uint8_t fnumLow = 0, rB0 = 0, rC0 = 0;  // channel registers as seen by this slot
+    uint8_t rBD = 0, r08 = 0;               // global registers as seen by this slot
+  };
+
+  struct QueuedWrite {
+    uint64_t clock;
+    int64_t firstComp;   // earliest computation any part of the write can reach
+    uint8_t reg;
+    uint8_t value;
+  };
+
+  void ApplyDue(int64_t comp);
+  void ApplyWriteAt(const QueuedWrite& w, int64_t comp);
+  void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
+  void UpdateSlot(int slot);
+  void UpdateIncrement(Slot& s) const;
+  void UpdateRhythmFlag();
+  void BeginComputation(int64_t comp);
+  void RunComputation(int32_t& early, int32_t& late);
+  void RunRhythmChannels(int32_t& early, int32_t& late);
+
+  std::array<Slot, kSlots> slots_{};
+  Timers timers_;
+  uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
+  int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
+  uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
+  const uint8_t* stepRow_ = nullptr;
+  std::array<int32_t, 3> trem_{};  // tremolo attenuation: none, shallow, deep
+  int vibPos_ = 0;
+  bool rhythmAny_ = false;         // some slot of channels 6-8 sees rhythm mode
+
+  std::array<QueuedWrite, kQueueCapacity> queue_{};
+  size_t queueHead_ = 0;
+  size_t queueCount_ = 0;
+  int64_t nextEventComp_ = INT64_MAX;
+  uint64_t lastClock_ = 0;
+  bool wseTail_ = false;         // WSE as left by the last queued write
+  uint8_t address_ = 0;          // latched by port 0
+};
+
+// YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
+// dropped toward minus infinity).
+constexpr int16_t DacWord(int32_t sum) {
+  if (sum > 32767) sum = 32767;
+  if (sum < -32768) sum = -32768;
+  const uint32_t magnitude = static_cast<uint32_t>(sum ^ (sum >> 31));
+  const int width = std::bit_width(magnitude);
+  const int shift = width > 9 ? width - 9 : 0;
+  return static_cast<int16_t>((sum >> shift) * (1 << shift));
+}
+
+}  // namespace opl2
