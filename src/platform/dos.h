@@ -1,0 +1,108 @@
+// The DOS file and machine services the program uses, on POSIX. Paths and names are Linux paths
+// and names as they are on disk. Failures carry the DOS codes the program reports:
+//   2 file not found, 3 path not found, 5 access denied, 100 read past end of file,
+//   101 disk full (write failed), 152 drive not ready (device failure), 203 no memory.
+// The plain operations return the code (0 = success); the checked ones throw FatalError, which
+// the program's entry turns into the run-time error report after putting the machine back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fennick::platform {
+
+namespace dos_error {
+constexpr int kNone = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kReadPastEnd = 100;
+constexpr int kDiskFull = 101;
+constexpr int kDriveNotReady = 152;
+constexpr int kNoMemory = 203;
+}  // namespace dos_error
+
+// What cannot go on: reported as "Runtime error <code> at <location>." and the exit code.
+struct FatalError {
+  int code;
+  std::string location;
+};
+
+// A human-readable reason for a failure code, for messages such as a failed save.
+std::string DosErrorText(int code);
+// The DOS code for a POSIX errno value.
+int DosCodeFromErrno(int err, bool pathPart = false);
+
+// Directory entry attributes.
+namespace dos_attr {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kDirectory = 0x10;
+}  // namespace dos_attr
+
+struct DirEntry {
+  std::string name;
+  uint32_t size = 0;
+  uint8_t attribute = 0;
+};
+
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  DosFile& operator=(DosFile&& other) noexcept;
+  ~DosFile();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  friend class Dos;
+  int fd_ = -1;
+};
+
+class Dos {
+ public:
+  // Untyped files, record size 1.
+  int CreateFile(const std::string& name, DosFile& file);
+  int OpenForReading(const std::string& name, DosFile& file);
+  int BlockRead(DosFile& file, void* buffer, size_t count);      // 100 when fewer remain
+  int BlockWrite(DosFile& file, const void* buffer, size_t count);  // 101 when not all fit
+  int Seek(DosFile& file, uint64_t offset);
+  int Close(DosFile& file);
+
+  // A whole file at once, for loaders that check everything before they change anything.
+  int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+  // Writes a whole file so that a failure never destroys what was there: a regular file (or a
+  // new name) is written to a temporary file in the same directory and renamed over the target
+  // only when complete; a target that is not a regular file (a device, a pipe) is written in
+  // place and never replaced.
+  int WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes);
+
+  // Directory search with a DOS wildcard mask ('*' and '?', extension matched after the last
+  // dot, letters compared without case). Normal files are always found; directories only when
+  // `attribute` has 10h; names starting with a dot only with 02h (hidden), except "..".
+  bool FindFirst(const std::string& mask, uint8_t attribute, DirEntry& entry);
+  bool FindNext(DirEntry& entry);
+
+  std::string CurrentDirectory() const;
+  int ChangeDirectory(const std::string& path);
+  bool TryChangeDirectory(const std::string& path) { return ChangeDirectory(path) == 0; }
+  // The full path of a name relative to the current directory (no link resolution).
+  std::string ExpandName(const std::string& name) const;
+  // The BIOS equipment word: bits 7-6 = diskette drives - 1; this machine reports one.
+  uint16_t EquipmentWord() const { return 0x0001; }
+
+  // Checked forms: throw FatalError on failure.
+  void Check(int code, const std::string& location);
+
+  static bool MatchMask(const std::string& mask, const std::string& name);
+
+ private:
+  std::vector<DirEntry> found_;
+  size_t foundNext_ = 0;
+};
+
+}  // namespace fennick::platform

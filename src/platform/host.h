@@ -1,0 +1,59 @@
+// What the emulated PC needs of the real machine it runs on: a place to show the text screen,
+// a source of keys, the passing of time, and a sink for the sound chip's register writes. The
+// terminal program and the headless host (tests, renders) implement it; the machine never knows
+// which one it has.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "platform/keys.h"
+#include "platform/video_memory.h"
+
+namespace fennick::platform {
+
+// Emulated time in PC clocks: periods of the timer's 1 193 180 Hz input. A chip sample lasts 24.
+using PcClock = uint64_t;
+constexpr PcClock kForever = std::numeric_limits<PcClock>::max();
+constexpr uint32_t kPcClockHz = 1193180;
+constexpr int kPcClocksPerChipSample = 24;
+
+struct ScreenCursor {
+  int row = 0;     // 0-based; row 25 (just below the screen) or more means hidden
+  int column = 0;  // 0-based
+  bool Visible() const { return row >= 0 && row < VideoMemory::kRows; }
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the screen as it is now. Called before the machine waits, so what the program drew
+  // is on screen while it waits for a key or a frame.
+  virtual void Present(const VideoMemory& video, ScreenCursor cursor, uint8_t borderColour) = 0;
+  virtual void Bell() = 0;
+
+  // A key, if one can be read at emulated time `now` without waiting.
+  virtual std::optional<KeyEvent> PollKey(PcClock now) = 0;
+
+  // Lets time pass from `now` until `until` (kForever: no deadline) or, when `wakeOnKey`, until
+  // a key can be read. Returns the emulated time at the end of the wait: on a real-time host the
+  // time its clock has reached (which may lie beyond `until`); on the headless host the deadline
+  // or the time of the next scripted key.
+  virtual PcClock WaitUntil(PcClock now, PcClock until, bool wakeOnKey) = 0;
+
+  // The sound chip's data port was written: register `reg` gets `value`, the data output made in
+  // PC clock `clock` (it reaches the chip at master clock 3 * clock).
+  virtual void OplWrite(PcClock clock, uint8_t reg, uint8_t value) = 0;
+};
+
+}  // namespace fennick::platform
+
+namespace fennick::platform {
+
+// Thrown by a host out of a wait when the user's system asks the program to end (SIGTERM,
+// SIGHUP, SIGINT on the terminal): the program unwinds to its entry and shuts down in order.
+struct ShutdownRequested {};
+
+}  // namespace fennick::platform

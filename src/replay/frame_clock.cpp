@@ -1,0 +1,110 @@
+// Frame clock, play clock and border colour through the PC's timer, interrupt controller and
+// VGA attribute controller ports.
+#include "replay/frame_clock.h"
+
+#include <algorithm>
+
+#include "shell/tracker.h"
+
+namespace fennick::replay {
+
+namespace {
+constexpr uint16_t kTimerMode = 0x43;
+constexpr uint16_t kTimerData0 = 0x40;
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kVgaInputStatus = 0x3DA;
+constexpr uint16_t kVgaAttribute = 0x3C0;
+
+void WriteTwoDigits(Tracker& t, int column, uint8_t value) {
+  // Row 5, character bytes only: a value below 10 gets a leading 0; from 100 on the first two
+  // digits of the number stand.
+  char text[4] = {'0', '0', 0, 0};
+  if (value >= 100) {
+    text[0] = static_cast<char>('0' + value / 100);
+    text[1] = static_cast<char>('0' + (value / 10) % 10);
+  } else {
+    text[0] = static_cast<char>('0' + value / 10);
+    text[1] = static_cast<char>('0' + value % 10);
+  }
+  t.Video().PutCharacter(4, column - 1, static_cast<uint8_t>(text[0]));
+  t.Video().PutCharacter(4, column, static_cast<uint8_t>(text[1]));
+}
+}  // namespace
+
+uint16_t UsableFrameRate(uint16_t rate) { return std::max(rate, kLowestFrameRate); }
+
+void StartFrameTimer(Tracker& t, uint16_t rate) {
+  rate = UsableFrameRate(rate);
+  t.machine.DisableInterrupts();
+  auto divisor = static_cast<uint16_t>(1193180u / rate);
+  t.Ports().Out(kTimerMode, 0x36);
+  t.Ports().Out(kTimerData0, static_cast<uint8_t>(divisor & 0xFF));
+  t.Ports().Out(kTimerData0, static_cast<uint8_t>(divisor >> 8));
+  t.machine.EnableInterrupts();
+}
+
+void RestoreTimer(Tracker& t) {
+  t.machine.DisableInterrupts();
+  t.Ports().Out(kTimerMode, 0x36);
+  t.Ports().Out(kTimerData0, 0x00);
+  t.Ports().Out(kTimerData0, 0x00);
+  t.machine.EnableInterrupts();
+}
+
+void InstallFrameInterrupt(Tracker& t) {
+  t.replay.SavedTimerVector = t.machine.GetTimerVector();
+  t.machine.SetTimerVector([&t] { FrameInterrupt(t); });
+}
+
+void RestoreTimerVector(Tracker& t) {
+  if (t.replay.SavedTimerVector) t.machine.SetTimerVector(t.replay.SavedTimerVector);
+}
+
+void FrameInterrupt(Tracker& t) {
+  t.replay.FrameFlag = 1;
+  t.Ports().Out(kPicCommand, 0x20);
+}
+
+void WaitFrame(Tracker& t) {
+  // A flag, not a counter: ticks that came while it was set are merged. Waiting blocks until
+  // the interrupt instead of spinning.
+  while (t.replay.FrameFlag == 0) t.machine.WaitForInterrupt();
+  t.replay.FrameFlag = 0;
+  ++t.replay.ClockFrames;
+}
+
+void ResetPlayClock(Tracker& t) {
+  t.replay.ClockFrames = static_cast<uint8_t>(t.song.FrameRate);
+  t.replay.ClockSeconds = 255;
+  t.replay.ClockMinutes = 0;
+}
+
+void UpdatePlayClock(Tracker& t) {
+  if (t.replay.ClockFrames < t.song.FrameRate) return;
+  t.replay.ClockFrames = static_cast<uint8_t>(t.replay.ClockFrames - t.song.FrameRate);
+  ++t.replay.ClockSeconds;
+  if (t.replay.ClockSeconds == 60) {
+    t.replay.ClockSeconds = 0;
+    ++t.replay.ClockMinutes;
+  }
+  DrawPlayClock(t);
+}
+
+void DrawPlayClock(Tracker& t) {
+  WriteTwoDigits(t, 73, t.replay.ClockMinutes);
+  WriteTwoDigits(t, 76, t.replay.ClockSeconds);
+}
+
+void WriteAttributeRegister(Tracker& t, uint8_t index, uint8_t value) {
+  // Wait for the start of a blanking interval; the reads also reset the attribute controller's
+  // flip-flop to "index".
+  while (t.Ports().In(kVgaInputStatus) & 1) {
+  }
+  while (!(t.Ports().In(kVgaInputStatus) & 1)) {
+  }
+  t.Ports().Out(kVgaAttribute, index);
+  t.Ports().Out(kVgaAttribute, value);
+  t.Ports().Out(kVgaAttribute, 0x20);
+}
+
+}  // namespace fennick::replay
