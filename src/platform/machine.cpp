@@ -97,14 +97,15 @@ void Machine::OplPorts::Output(uint16_t port, uint8_t value, PcClock clock) {
   if (port == kOplIndex) {
     index = value;
   } else if (port == kOplData) {
+    timers.Write(3 * clock, index, value);
     host.OplWrite(clock, index, value);
   }
 }
 
-uint8_t Machine::OplPorts::Input(uint16_t port, PcClock) {
-  // The status register: no timer of the card is ever started by the program, so no flag is
-  // set. The data port cannot be read.
-  return port == kOplIndex ? 0x00 : 0xFF;
+uint8_t Machine::OplPorts::Input(uint16_t port, PcClock clock) {
+  // The status register comes from the chip's timers, kept here on the program's side of the
+  // card so that a read never waits for the audio; the data port cannot be read.
+  return port == kOplIndex ? timers.Status(3 * clock) : 0xFF;
 }
 
 // ---------------------------------------------------------------- keyboard

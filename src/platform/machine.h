@@ -21,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/video_memory.h"
+#include "opl2/timers.h"
 
 namespace fennick::platform {
 
@@ -144,6 +145,7 @@ class Machine {
     uint8_t Input(uint16_t port, PcClock clock) override;
     Host& host;
     uint8_t index = 0;
+    opl2::Timers timers;  // answers the status port on the program's side of the card
   };
 
   void TakeDueInterrupts();
