@@ -21,16 +21,14 @@ constexpr uint16_t kVgaInputStatus = 0x3DA;
 
 void PortBus::Out(uint16_t port, uint8_t value) {
   machine_.BeforeAccess();
-  auto it = devices_.find(port);
-  if (it != devices_.end()) it->second->Output(port, value, machine_.Clock());
+  if (PortDevice* device = devices_[port & kPortMask]) device->Output(port & kPortMask, value, machine_.Clock());
   machine_.AfterAccess();
 }
 
 uint8_t PortBus::In(uint16_t port) {
   machine_.BeforeAccess();
   uint8_t value = 0xFF;
-  auto it = devices_.find(port);
-  if (it != devices_.end()) value = it->second->Input(port, machine_.Clock());
+  if (PortDevice* device = devices_[port & kPortMask]) value = device->Input(port & kPortMask, machine_.Clock());
   machine_.AfterAccess();
   return value;
 }
