@@ -84,7 +84,9 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   typeahead(-1);
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  idlok(stdscr, TRUE);  // lets curses scroll regions of rows instead of redrawing them
+  // No scrolling by insert/delete line: with the highlighted cursor row in the middle of the
+  // pattern view it saves no bytes over redrawing the changed cells, and costs time.
+  idlok(stdscr, FALSE);
 
   if (has_colors() && start_color() == OK) {
     if (COLORS >= 256 && COLOR_PAIRS > kBorderPairBase + 16) {
