@@ -53,11 +53,12 @@ TTY=$($TMUX_CMD display -p -t e2e '#{pane_tty}')
 wait_for "[ -s '$TMP/pid' ] && stty -F '$TTY' -a 2>/dev/null | grep -q -- '-icanon'" 100 ||
   fail "the program never put the terminal in raw mode"
 
-# A key for the title screen, then PgDn and Ctrl-Q; the prompt is on the screen's row 4, which
-# is pane row 5 inside the frame a 100 x 30 window has room for.
+# A key for the title screen, then Ctrl-C and Ctrl-Z (keys, not signals: the program must still
+# be there), PgDn and Ctrl-Q; the prompt is on the screen's row 4, which is pane row 5 inside
+# the frame a 100 x 30 window has room for.
 $TMUX_CMD send-keys -t e2e Enter
 sleep 0.2
-$TMUX_CMD send-keys -t e2e NPage C-q
+$TMUX_CMD send-keys -t e2e C-c C-z NPage C-q
 PROMPT='Are you sure? (Unsaved changes will be LOST!!)   [Y] to quit'
 wait_for "$TMUX_CMD capture-pane -p -t e2e | sed -n 5p | grep -qF '$PROMPT'" 100 ||
   fail "no quit prompt on pane row 5"

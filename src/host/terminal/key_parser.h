@@ -61,6 +61,7 @@ class KeyParser {
   std::optional<TimePoint> Deadline() const;
 
   bool HasKey() const { return !keys_.empty(); }
+  size_t QueuedKeys() const { return keys_.size(); }
   std::optional<platform::KeyEvent> Next();
 
   const Options& GetOptions() const { return options_; }

@@ -31,6 +31,10 @@ using platform::PcClock;
 
 constexpr int kInputFd = 0;
 constexpr int kOutputFd = 1;
+// The tty is read only while fewer keys than this wait; the rest stay in the kernel's buffer (a
+// burst of keys, a paste), so none is lost. One read of up to 4 KB fits in the parser's queue.
+constexpr size_t kReadBelowQueuedKeys = 32;
+constexpr size_t kInputChunk = 4096;
 constexpr std::array<int, 3> kShutdownSignals = {SIGTERM, SIGHUP, SIGINT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Asks xterm (and tmux) to report keys such as Ctrl-Enter with their modifiers, and stops it.
@@ -171,6 +175,7 @@ struct TerminalHost::Impl {
   bool open = false;
   bool hangup = false;
   int pipeRead = -1;
+  bool pipeReadable = true;  // a wake-up byte may wait in the self-pipe
   std::unique_ptr<TerminalScreen> screen;
   KeyParser parser;
   bool reportModifiedKeys = false;
@@ -279,7 +284,10 @@ void TerminalHost::Impl::DrainWakePipe() {
 // Signals seen since the last look: a resize or a continue redraws, a shutdown unwinds.
 void TerminalHost::Impl::Service() {
   SignalContext& c = Signals();
-  DrainWakePipe();
+  if (pipeReadable) {
+    DrainWakePipe();
+    pipeReadable = false;
+  }
   if (c.continued) {
     c.continued = 0;
     screen->Suspend();
@@ -302,8 +310,8 @@ void TerminalHost::Impl::Service() {
 }
 
 void TerminalHost::Impl::ReadInput() {
-  char buffer[4096];
-  for (;;) {
+  char buffer[kInputChunk];
+  while (parser.QueuedKeys() < kReadBelowQueuedKeys) {
     ssize_t n = read(kInputFd, buffer, sizeof buffer);
     if (n > 0) {
       parser.Feed(std::string_view(buffer, static_cast<size_t>(n)), KeyParser::Clock::now());
@@ -374,6 +382,7 @@ bool TerminalHost::Open(std::string& error) {
     int ms = std::atoi(delay);
     if (ms >= 5 && ms <= 1000) options.escapeTimeout = std::chrono::milliseconds(ms);
   }
+  options.maxQueuedKeys = kReadBelowQueuedKeys + kInputChunk;
   options.shiftedFunctionKeysAsF11F12 =
       StartsWith(term, "rxvt") || StartsWith(term, "linux") || StartsWith(term, "Eterm");
   m.parser = KeyParser(options);
@@ -443,9 +452,14 @@ std::optional<platform::KeyEvent> TerminalHost::PollKey(PcClock) {
 PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
   Impl& m = *impl_;
   if (!m.open) return std::max(now, m.audio.Now());
+  bool inputReadable = true;  // not known before the first poll
   for (;;) {
     m.Service();
-    m.ReadInput();
+    if (inputReadable) {
+      m.ReadInput();
+    } else {
+      m.parser.Flush(KeyParser::Clock::now());
+    }
     if (wakeOnKey && m.parser.HasKey()) break;
     PcClock t = m.audio.Now();
     if (t >= until) break;
@@ -462,9 +476,18 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
       ts.tv_sec = static_cast<time_t>(timeout->count() / 1'000'000'000);
       ts.tv_nsec = static_cast<long>(timeout->count() % 1'000'000'000);
     }
-    pollfd fds[2] = {{kInputFd, POLLIN, 0}, {m.pipeRead, POLLIN, 0}};
+    // With the queue full the tty is not watched (it would stay readable); the queue drains
+    // only when the program reads keys, which it does not while it waits here.
+    bool watchInput = m.parser.QueuedKeys() < kReadBelowQueuedKeys;
+    pollfd fds[2] = {{watchInput ? kInputFd : -1, POLLIN, 0}, {m.pipeRead, POLLIN, 0}};
     int ready = ppoll(fds, 2, timeout ? &ts : nullptr, nullptr);
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) m.hangup = true;
+    if (ready < 0) {  // a signal: look at everything again
+      inputReadable = m.pipeReadable = true;
+      continue;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m.hangup = true;
+    inputReadable = fds[0].revents & POLLIN;
+    if (fds[1].revents & POLLIN) m.pipeReadable = true;
   }
   return std::max(now, m.audio.Now());
 }

@@ -246,9 +246,12 @@ void TerminalScreen::DrawLayoutChrome() {
   wbkgdset(stdscr, ' ');
   werase(stdscr);
   if (layout_ == Layout::TooSmall) {
-    std::string message = "Fennick needs a terminal of at least 80 x 24 (this one is " +
-                          std::to_string(columns_) + " x " + std::to_string(rows_) + ")";
-    mvwaddnstr(stdscr, 0, 0, message.c_str(), static_cast<int>(message.size()));
+    // One line, in the longest wording that fits.
+    std::string size = std::to_string(columns_) + " x " + std::to_string(rows_);
+    std::string message = "Fennick needs a terminal of at least 80 x 24 (this one is " + size + ")";
+    if (static_cast<int>(message.size()) > columns_) message = "Fennick needs 80 x 24 (this is " + size + ")";
+    if (static_cast<int>(message.size()) > columns_) message = "Needs 80 x 24";
+    mvwaddnstr(stdscr, 0, 0, message.c_str(), std::min(columns_, static_cast<int>(message.size())));
   }
 }
 
@@ -291,7 +294,11 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
   }
 
   const auto& cells = video.Cells();
-  for (int r = 0; r < visibleRows_; ++r) {
+  // Most Presents (every frame of playback, every wake-up while waiting) change few cells or
+  // none: one comparison of the whole screen settles the common case.
+  bool cellsChanged =
+      !cellsValid_ || std::memcmp(shown_.data(), cells.data(), sizeof(platform::Cell) * cells.size()) != 0;
+  for (int r = 0; cellsChanged && r < visibleRows_; ++r) {
     for (int c = 0; c < VideoMemory::kColumns; ++c) {
       size_t i = static_cast<size_t>(r * VideoMemory::kColumns + c);
       if (cellsValid_ && shown_[i] == cells[i]) continue;
