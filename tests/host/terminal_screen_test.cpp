@@ -1,0 +1,161 @@
+// The screen drawn into a pseudo-terminal: what a Present sends (only changes, characters as
+// UTF-8, the border, the layouts by size).
+#include "host/terminal/terminal_screen.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace fennick::host {
+namespace {
+
+using platform::Cell;
+using platform::VideoMemory;
+
+// A pseudo-terminal whose output is collected by a thread, so that no write can block.
+class PtyCapture {
+ public:
+  PtyCapture(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ok_ = openpty(&master_, &slave_, nullptr, nullptr, &size) == 0;
+    if (!ok_) return;
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(slave_, TCSANOW, &modes);
+    out_ = fdopen(dup(slave_), "w");
+    in_ = fdopen(dup(slave_), "r");
+    reader_ = std::thread([this] {
+      char buffer[8192];
+      for (;;) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buffer, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~PtyCapture() {
+    if (!ok_) return;
+    std::fclose(out_);
+    std::fclose(in_);
+    close(slave_);
+    reader_.join();
+    close(master_);
+  }
+  bool Ok() const { return ok_; }
+  std::FILE* Out() { return out_; }
+  std::FILE* In() { return in_; }
+  // Everything received since the last call, once the output has gone quiet.
+  std::string Take() {
+    size_t before;
+    do {
+      before = Size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    } while (Size() != before);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(received_);
+    return out;
+  }
+
+ private:
+  size_t Size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_.size();
+  }
+  bool ok_ = false;
+  int master_ = -1, slave_ = -1;
+  std::FILE* out_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string received_;
+};
+
+class TerminalScreenTest : public ::testing::Test {
+ protected:
+  void Start(int rows, int columns) {
+    pty_ = std::make_unique<PtyCapture>(rows, columns);
+    ASSERT_TRUE(pty_->Ok());
+    std::string error;
+    screen_ = TerminalScreen::Open(pty_->Out(), pty_->In(), "xterm-256color", error);
+    ASSERT_TRUE(screen_) << error;
+  }
+  void TearDown() override {
+    screen_.reset();
+    pty_.reset();
+  }
+  std::string Present(platform::ScreenCursor cursor = {25, 0}, uint8_t border = 0) {
+    screen_->Present(video_, cursor, border);
+    return pty_->Take();
+  }
+
+  std::unique_ptr<PtyCapture> pty_;
+  std::unique_ptr<TerminalScreen> screen_;
+  VideoMemory video_;
+};
+
+TEST_F(TerminalScreenTest, SendsOnlyWhatChanged) {
+  Start(30, 100);
+  EXPECT_EQ(screen_->Colours(), TerminalScreen::ColourMode::Xterm256);
+  EXPECT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::Framed);
+  video_.Put(3, 0, Cell{'A', 0x0F});
+  std::string first = Present();
+  EXPECT_NE(first.find('A'), std::string::npos);
+
+  EXPECT_EQ(Present(), "") << "an unchanged screen sends nothing";
+  EXPECT_FALSE(screen_->Present(video_, {25, 0}, 0));
+
+  // One box-drawing character: it goes out as UTF-8, in few bytes, and nothing else is redrawn.
+  video_.Put(10, 40, Cell{0xC9, 0x1F});  // white on blue
+  std::string one = Present();
+  EXPECT_NE(one.find("\xe2\x95\x94"), std::string::npos);
+  EXPECT_LT(one.size(), 80u) << one;  // position, colours, the character, colours reset
+  EXPECT_EQ(one.find('A'), std::string::npos);
+}
+
+TEST_F(TerminalScreenTest, BorderColourPaintsTheFrame) {
+  Start(30, 100);
+  Present();
+  std::string blue = Present({25, 0}, 1);
+  EXPECT_NE(blue.find("48;5;19m"), std::string::npos) << "VGA blue is xterm colour 19";
+  EXPECT_GE(blue.size(), 2u * (82 + 25)) << "every frame cell is painted";
+  EXPECT_EQ(Present({25, 0}, 1), "");
+}
+
+TEST_F(TerminalScreenTest, LayoutFollowsTheSize) {
+  Start(24, 80);
+  EXPECT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::Plain);
+  video_.Put(24, 0, Cell{'Z', 7});  // the last row does not fit
+  EXPECT_EQ(Present().find('Z'), std::string::npos);
+
+  screen_->Resize(20, 60);
+  EXPECT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::TooSmall);
+  EXPECT_NE(Present().find("60 x 20"), std::string::npos);
+
+  screen_->Resize(27, 82);
+  EXPECT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::Framed);
+  EXPECT_NE(Present().find('Z'), std::string::npos) << "a resize draws everything again";
+}
+
+TEST_F(TerminalScreenTest, CursorShownWhereTheProgramPutsIt) {
+  Start(30, 100);
+  Present();
+  // Screen row 16, column 5 (0-based 15, 4) is terminal row 17, column 6 inside the frame.
+  std::string shown = Present({15, 4});
+  EXPECT_NE(shown.find("\x1b[17;6H"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(Present({25, 0}).find("\x1b[?25l"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fennick::host
