@@ -26,6 +26,9 @@ struct ReplayState {
   uint16_t StartRow = 0;
   uint8_t JumpFlag = 0;
   uint16_t JumpTarget = 0;
+  // Note spectrum, indexed by note 1..36 (entry 0 unused).
+  std::array<uint8_t, 37> NoteHit{};
+  std::array<uint8_t, 37> BarLevel{};
   // Frame clock.
   volatile uint8_t FrameFlag = 0;
   uint8_t ClockFrames = 0;
