@@ -92,6 +92,8 @@ struct QuitCase {
   bool quits;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
 class QuitConfirmation : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitConfirmation, OnlyYQuits) {
