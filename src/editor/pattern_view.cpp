@@ -113,7 +113,8 @@ void DrawCursorRow(Tracker& t, int row) {
       con.ConsoleWrite(' ');
     }
   } else {
-    con.ConsoleWrite(std::string(77, ' '));  // a row that is not in the pattern: blanks to column 79
+    con.ConsoleWrite(
+        std::string(77, ' '));  // a row that is not in the pattern: blanks to column 79
   }
   con.SetTextBackground(kBlack);
   con.SetTextColour(kLightGrey);

@@ -45,7 +45,8 @@ std::string PatternBoxTop() {
 }
 
 // A menu code's row is code div 4 + 1; its columns follow from code mod 4.
-constexpr std::array<std::array<int, 2>, 4> kMenuColumns = {{{1, 16}, {27, 44}, {45, 53}, {55, 70}}};
+constexpr std::array<std::array<int, 2>, 4> kMenuColumns = {
+    {{1, 16}, {27, 44}, {45, 53}, {55, 70}}};
 constexpr uint16_t kMenuItems = 12;
 
 void PaintMenuItem(Tracker& t, uint8_t attribute) {
@@ -73,7 +74,8 @@ void DrawMainScreen(Tracker& t) {
   con.ConsoleGoto(18, 3);
   con.ConsoleWrite(static_cast<long>(t.song.RestartPosition), 3);
   ShowOrderPosition(t);
-  for (int channel = 0; channel < song::kChannels; ++channel) replay::DrawVoiceIndicator(t, channel);
+  for (int channel = 0; channel < song::kChannels; ++channel)
+    replay::DrawVoiceIndicator(t, channel);
   ShowShiftIndicator(t);
   HighlightMenuItem(t);
 }

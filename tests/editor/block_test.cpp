@@ -145,7 +145,8 @@ TEST(Block, PastingOverItselfChangesNothingAndRepeats) {
   MoveTo(h, 31, 3);
   h.Ext(kF4).Run();
   for (int r = 0; r <= 10; ++r) {
-    for (int c = 0; c <= 4; ++c) ASSERT_EQ(e.WorkPattern.At(31 + r, 3 + c), source.At(30 + r, 2 + c));
+    for (int c = 0; c <= 4; ++c)
+      ASSERT_EQ(e.WorkPattern.At(31 + r, 3 + c), source.At(30 + r, 2 + c));
   }
   EXPECT_EQ(e.WorkPattern.At(30, 2), source.At(30, 2));
 }

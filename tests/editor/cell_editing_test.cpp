@@ -1,11 +1,12 @@
 // Cell editing from the keyboard: the note map, note entry with the octave shift, the digit
 // fields' letters, clearing, the cursor moves with their wraps and the row jumps.
+#include "editor/cell_editing.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "editor/cell_editing.h"
 #include "platform/keys.h"
 #include "support/harness.h"
 
@@ -126,11 +127,11 @@ struct DigitCase {
 };
 
 constexpr DigitCase kDigitCases[] = {
-    {1, '0', 0},  {1, '9', 9},  {1, 'a', 10}, {1, 'A', 10}, {1, 'f', 15},  {1, 'v', 31},
-    {1, 'V', 31}, {1, 'w', -1}, {1, 'z', -1}, {1, ',', -1},
-    {2, '7', 7},  {2, 'a', 10}, {2, 'F', 15}, {2, 'f', 15}, {2, 'g', -1},  {2, 'G', -1},
-    {2, 'v', -1}, {3, 'c', 12}, {3, 'E', 14}, {3, 'g', -1}, {3, '/', -1},
-    {4, '1', 1},  {4, 'd', 13}, {4, 'h', -1}, {4, 'Z', -1},
+    {1, '0', 0},  {1, '9', 9},  {1, 'a', 10}, {1, 'A', 10}, {1, 'f', 15},
+    {1, 'v', 31}, {1, 'V', 31}, {1, 'w', -1}, {1, 'z', -1}, {1, ',', -1},
+    {2, '7', 7},  {2, 'a', 10}, {2, 'F', 15}, {2, 'f', 15}, {2, 'g', -1},
+    {2, 'G', -1}, {2, 'v', -1}, {3, 'c', 12}, {3, 'E', 14}, {3, 'g', -1},
+    {3, '/', -1}, {4, '1', 1},  {4, 'd', 13}, {4, 'h', -1}, {4, 'Z', -1},
 };
 
 class DigitFields : public ::testing::TestWithParam<DigitCase> {};
@@ -154,14 +155,16 @@ TEST_P(DigitFields, AcceptTheirLettersOnly) {
   // Only an accepted instrument digit moves the cursor down.
   EXPECT_EQ(t.editor.CursorRow, (c.field == 1 && c.value >= 0) ? 6 : 5);
   if (c.field > 1 && c.value >= 0) {
-    EXPECT_EQ(h.Character(16, 8 + 16 + 2 + c.field), static_cast<uint8_t>(song::DigitGlyphs[c.value]));
+    EXPECT_EQ(h.Character(16, 8 + 16 + 2 + c.field),
+              static_cast<uint8_t>(song::DigitGlyphs[c.value]));
     EXPECT_EQ(h.Cursor().column, 7 + 16 + 2 + c.field);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DigitFields, ::testing::ValuesIn(kDigitCases), [](const auto& info) {
   const char key = info.param.key;
-  const bool plain = (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+  const bool plain =
+      (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
   return "field" + std::to_string(info.param.field) + "_" +
          (plain ? std::string(1, key) : "code" + std::to_string(int(key))) + "_" +
          std::to_string(info.index);

@@ -1,11 +1,12 @@
 // The pattern view: line forms and colours as goldens, the scroll of a row step against a full
 // redraw, and the wraps between rows 63 and 0.
+#include "editor/pattern_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "editor/golden_screen.h"
-#include "editor/pattern_view.h"
 #include "platform/keys.h"
 #include "support/harness.h"
 
@@ -51,9 +52,9 @@ void FillColourCases(Tracker& t) {
     p.At(row, 5) = {13, 10, 12, 3, 4};  // everything: "C-2", "A", "C34"
     p.At(row, 6) = {0, 0, 0, 10, 0};    // high digit alone
   }
-  p.At(3, 0) = {20, 2, 1, 2, 3};        // the cursor row's own content
+  p.At(3, 0) = {20, 2, 1, 2, 3};  // the cursor row's own content
   p.At(3, 8) = {0, 0, 0, 0, 0};
-  p.At(5, 0) = {37, 32, 16, 31, 200};   // out of range: "???", "?", "G", "V", "?"
+  p.At(5, 0) = {37, 32, 16, 31, 200};  // out of range: "???", "?", "G", "V", "?"
   p.At(5, 8) = {255, 255, 255, 255, 255};
 }
 
@@ -105,10 +106,9 @@ TEST_P(RowSteps, ScrollEqualsAFullRedraw) {
   auto& t = h.tracker;
   for (int row = 0; row < 64; ++row) {
     for (int channel = 0; channel < 9; ++channel) {
-      t.editor.WorkPattern.At(row, channel) = {static_cast<uint8_t>((row + channel) % 37),
-                                               static_cast<uint8_t>(row % 32),
-                                               static_cast<uint8_t>(channel % 16), 0,
-                                               static_cast<uint8_t>(row % 3)};
+      t.editor.WorkPattern.At(row, channel) = {
+          static_cast<uint8_t>((row + channel) % 37), static_cast<uint8_t>(row % 32),
+          static_cast<uint8_t>(channel % 16), 0, static_cast<uint8_t>(row % 3)};
     }
   }
   t.editor.MarkFourthRows = GetParam();
