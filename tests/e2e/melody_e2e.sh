@@ -89,8 +89,8 @@ for row in 0 1 2 3 4; do
   cell=$(od -An -tu1 -j $((1103 + row * 45)) -N 5 "$song" | tr -s ' ' | sed 's/^ //')
   [[ "$cell" == "${expected[$row]} 1 0 0 0" ]] || fail "row $row cell is '$cell'"
 done
-# Nothing else in the pattern.
-rest=$(od -An -tu1 -v -j $((1103 + 5 * 45)) "$song" | tr -s ' ' '\n' | grep -v '^0*$' | grep -c . || true)
-[[ "$rest" -eq 0 ]] || fail "$rest other bytes of the pattern are set"
+# Nothing else in the pattern: the five notes and their instrument numbers are its only bytes.
+set_bytes=$(od -An -tu1 -v -j 1103 "$song" | tr -s ' ' '\n' | grep -v '^0*$' | grep -c . || true)
+[[ "$set_bytes" -eq 10 ]] || fail "$set_bytes bytes of the pattern are set, expected 10"
 
 echo "PASS"
