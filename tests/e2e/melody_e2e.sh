@@ -46,6 +46,16 @@ keys() { tmux -L "$socket" send-keys -t melody "$@"; }
 tmux -L "$socket" -f /dev/null new-session -d -s melody -x 100 -y 30 -c "$work" \
   "TERM=xterm-256color '$fennick' --audio none; echo \"exit code \$?\"; sleep 30"
 
+for _ in $(seq 50); do
+  capture
+  grep -qF "Press any key" "$screen" && break
+  # A build whose terminal front end is still the placeholder cannot run this test.
+  if grep -qF "terminal front end is not built" "$screen"; then
+    echo "SKIP: this build has no terminal front end"
+    exit 77
+  fi
+  sleep 0.1
+done
 wait_for "Press any key"
 keys Enter
 wait_for "[@O]rder"
@@ -89,8 +99,10 @@ for row in 0 1 2 3 4; do
   cell=$(od -An -tu1 -j $((1103 + row * 45)) -N 5 "$song" | tr -s ' ' | sed 's/^ //')
   [[ "$cell" == "${expected[$row]} 1 0 0 0" ]] || fail "row $row cell is '$cell'"
 done
-# Nothing else in the pattern.
-rest=$(od -An -tu1 -v -j $((1103 + 5 * 45)) "$song" | tr -s ' ' '\n' | grep -v '^0*$' | grep -c . || true)
-[[ "$rest" -eq 0 ]] || fail "$rest other bytes of the pattern are set"
+# Nothing else in the pattern: the five notes and their instrument numbers are its only bytes.
+set_bytes=$(od -An -tu1 -v -j 1103 "$song" | tr -s ' ' '\n' | grep -v '^0*$' | grep -c . || true)
+[[ "$set_bytes" -eq 10 ]] || fail "$set_bytes bytes of the pattern are set, expected 10"
 
+echo "--- the screen after the save ---"
+cat "$work/edited.txt"
 echo "PASS"

@@ -32,7 +32,8 @@ TEST(TitleScreen, WhiteOnBlueRowsAndAClearedLastRowUntilAKey) {
   h.Ext(kF1).Run();
   EXPECT_EQ(h.host.KeysLeft(), 0u);
   EXPECT_FALSE(h.Ended());
-  EXPECT_NE(h.Character(1, 1), 0xD5);  // the title's frame is gone
+  EXPECT_EQ(h.Text(1, 1, 16), "Pattern [@O]rder");  // the main screen in its place
+  EXPECT_EQ(h.Attribute(2, 1), 7);
 }
 
 TEST(QuickHelp, FillsRowsOneToTwentyFourAndWaits) {
@@ -54,13 +55,20 @@ TEST(QuickHelp, AnyKeyClosesItWithoutRunningAsACommand) {
   EXPECT_EQ(h.host.KeysLeft(), 0u);
   EXPECT_FALSE(h.Ended());
   EXPECT_EQ(h.Cursor().row, 15);  // back on the edit position, row 16
+  // The main screen and the pattern view are drawn again over the help.
+  EXPECT_EQ(h.Text(1, 1, 16), "Pattern [@O]rder");
+  EXPECT_EQ(h.Attribute(1, 1), 31);
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  EXPECT_EQ(h.Text(16, 1, 79).find("QUICK"), std::string::npos);
+  EXPECT_EQ(h.Text(24, 1, 79).find("└"), std::string::npos);
 }
 
 TEST(FrameRateDialog, AsksOnRowFourWithTheFieldAtColumn38) {
   Harness h;
   h.BootAndRun();
   h.Ext(kAltC).Run();
-  ExpectGoldenRows(h, "dialog_frame_rate.txt", 4, 4);
+  ExpectGoldenRows(h, "dialog_frame_rate.txt", 1, 6);
+  EXPECT_EQ(h.Attribute(4, 1), 7);
   EXPECT_EQ(h.Text(4, 1, 37), "Current Framerate: 50 Enter new one: ");
   EXPECT_EQ(h.Cursor().column, 37);  // 0-based: column 38
   EXPECT_EQ(h.Cursor().row, 3);

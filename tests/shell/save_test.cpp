@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,20 @@ TEST_F(SaveTest, ThreePatternsGiveTheVersionOneImage) {
   EXPECT_EQ(h.Text(4, 1, 70), std::string(70, ' '));
   EXPECT_EQ(h.Cursor().row, 15);
   EXPECT_EQ(h.host.Bells(), 0);
+}
+
+TEST_F(SaveTest, ANoteTypedInEditModeIsInTheFile) {
+  // Space, then q w e r t on the note keyboard: C-2 D-2 E-2 F-2 G-2 down channel 0.
+  h.Type(" qwert").Run();
+  Save(PathOf("melody.fnk"));
+  std::vector<uint8_t> bytes = Bytes(PathOf("melody.fnk"));
+  ASSERT_EQ(bytes.size(), 1103u + 2880u);
+  const uint8_t notes[] = {13, 15, 17, 18, 20};
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(bytes[1103 + row * 45], notes[row]) << row;
+    EXPECT_EQ(bytes[1103 + row * 45 + 1], 1) << row;
+  }
+  EXPECT_EQ(std::count_if(bytes.begin() + 1103, bytes.end(), [](uint8_t b) { return b != 0; }), 10);
 }
 
 TEST_F(SaveTest, OverwritesAnExistingFileWithoutAsking) {
