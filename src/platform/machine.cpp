@@ -191,9 +191,14 @@ void Machine::RaiseTimerInterrupt() {
   pic_.pending = false;
   pic_.inService = true;
   inInterrupt_ = true;
+  struct Leave {
+    Machine& m;
+    ~Leave() {
+      m.inInterrupt_ = false;
+      ++m.interruptsTaken_;
+    }
+  } leave{*this};
   if (timerVector_) timerVector_();
-  inInterrupt_ = false;
-  ++interruptsTaken_;
 }
 
 void Machine::BeforeAccess() {
