@@ -461,10 +461,13 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
       m.parser.Flush(KeyParser::Clock::now());
     }
     if (wakeOnKey && m.parser.HasKey()) break;
+    // While the program waits for a key nothing else happens, so the timer interrupts that fall
+    // due meanwhile need not wake it one by one: the machine takes them, merged, when the key
+    // arrives (the frame flag is a flag, not a counter). This keeps an idle tracker asleep.
     PcClock t = m.audio.Now();
-    if (t >= until) break;
+    if (!wakeOnKey && t >= until) break;
     std::optional<std::chrono::nanoseconds> timeout;
-    if (until != platform::kForever) timeout = PcClocksToTime(until - t);
+    if (!wakeOnKey && until != platform::kForever) timeout = PcClocksToTime(until - t);
     if (auto deadline = m.parser.Deadline()) {
       auto left = std::max(std::chrono::nanoseconds(0),
                            std::chrono::duration_cast<std::chrono::nanoseconds>(
