@@ -178,8 +178,8 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     t.replay.Observer = nullptr;
     result.endClock = machine.Clock();
     result.frames = render->Frames();
-    // The sound runs to the sample on which the last write takes effect.
-    render->GenerateTo(result.endClock / platform::kPcClocksPerChipSample + 2);
+    // The sound covers every PC clock of the run, the last write's sample included.
+    render->GenerateTo((result.endClock + platform::kPcClocksPerChipSample - 1) / platform::kPcClocksPerChipSample);
     result.chipSamples = render->ChipSamples();
     result.ok = true;
   } catch (const RenderAborted& e) {
