@@ -70,22 +70,24 @@ SlotProbe Chip::Probe(int slot) const {
 bool Chip::Write(uint64_t masterClock, uint8_t reg, uint8_t value) {
   masterClock = std::max({masterClock, lastClock_, position_ * kMasterClocksPerSample});
   lastClock_ = masterClock;
-  if (reg >= 0x02 && reg <= 0x04) {
-    timers_.Write(masterClock, reg, value);
-    return true;
+  switch (reg::TargetOf(reg)) {
+    case reg::Target::kNothing:
+      return true;
+    case reg::Target::kTimers:
+      timers_.Write(masterClock, reg, value);
+      return true;
+    case reg::Target::kWaveSelectEnable:
+      // Only WSE matters to the synthesis (the test bits are not modelled): it gates the E0-F5
+      // copies, which under any legal write spacing happen after this latch and before the next.
+      wseTail_ = reg::WaveSelectEnable(value);
+      return true;
+    case reg::Target::kOperator:
+      if (reg >= 0xE0 && !wseTail_) return true;  // waveform writes are dropped while WSE is clear
+      break;
+    case reg::Target::kGlobal:
+    case reg::Target::kChannel:
+      break;
   }
-  if (reg == 0x01) {
-    // Only WSE matters to the synthesis: it gates the E0-F5 copies, which under any legal write
-    // spacing happen after this latch and before the next one.
-    wseTail_ = reg::WaveSelectEnable(value);
-    return true;
-  }
-  const bool global = reg == 0x08 || reg == 0xBD;
-  const bool channel = !global && reg >= 0xA0 && reg <= 0xCF && reg::ChannelOf(reg) >= 0;
-  const bool op = reg >= 0x20 && reg < 0xA0 ? reg::OperatorSlot(reg) >= 0
-                  : reg >= 0xE0 && reg <= 0xF5 && reg::OperatorSlot(reg) >= 0;
-  if (!global && !channel && !op) return true;  // addresses nothing
-  if (reg >= 0xE0 && !wseTail_) return true;    // waveform writes are dropped while WSE is clear
   if (queueCount_ == kQueueCapacity) return false;
   const int64_t firstComp = timing::FloorDiv(timing::GlobalFirstPass(masterClock), kSlots);
   queue_[(queueHead_ + queueCount_) % kQueueCapacity] = {masterClock, firstComp, reg, value};

@@ -1,5 +1,16 @@
 // The YM3812 (OPL2) FM synthesis chip: register writes stamped with their master clock in, DAC
 // words out, one per 72 master clocks. Depends on nothing but the standard library.
+//
+// Timing, as the die takes writes: slot s of the computation of sample m is handled at master
+// clock 72m + 17 + 4s, and output sample o carries slots 0-14 of computation o-1 and slots 15-17
+// of computation o-2. A data strobe raises the chip's write pulse 5-8 clocks later (on its /4
+// clock). Global registers (01, 08, BD) latch on the pulse and every slot pass after it reads the
+// new value; operator and channel registers are copied into a slot's register file at the first
+// pass of that slot (of slot c for channel c) 6 clocks or more after the pulse, and a slot reads
+// its copy before the copy of its own pass. So a write landing mid-sample reaches some slots in
+// this computation and the rest in the next, as on the die.
+//
+// Not modelled: CSM speech mode (reg 08 bit 7) and the LSI test bits of reg 01.
 #pragma once
 
 #include <array>
