@@ -125,7 +125,9 @@ class Render : public replay::PlaybackObserver {
       const double row = tracker_->editor.CursorRow / 64.0;
       p.fraction = (std::max(0, positionsPlayed_ - 1) + row) / std::max(1, songLength_);
     }
-    p.fraction = std::clamp(p.fraction, 0.0, 1.0);
+    // An estimate; it never goes back.
+    fraction_ = std::max(fraction_, std::clamp(p.fraction, 0.0, 1.0));
+    p.fraction = fraction_;
     progress_(p);
   }
 
@@ -140,6 +142,7 @@ class Render : public replay::PlaybackObserver {
   uint64_t framesAtStart_ = 0;
   int songLength_ = 1;
   int positionsPlayed_ = 0;
+  double fraction_ = 0;
   std::array<bool, 256> played_{};
 };
 
