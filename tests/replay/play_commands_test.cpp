@@ -20,7 +20,8 @@ TEST(PlayCommands, AltPPlaysUntilAKeyAndLeavesTheEditorOnTheNextRow) {
   h.BootAndRun();
   for (int row = 0; row < 64; ++row) WriteRow(h, row, 13);
   const platform::PcClock start = h.machine.Clock();
-  h.Ext(platform::key::kAltP);
+  // All keys are queued before the program runs on: playback does not wait for them.
+  h.host.Type(platform::KeyEvent::Extended(platform::key::kAltP));
   // Typed during row 10: read when row 11 starts, which then plays to its end.
   h.host.Type(platform::KeyEvent::Ascii('q'), start + 10 * kRow + kRow / 2);
   h.Run();
@@ -38,7 +39,7 @@ TEST(PlayCommands, AltTRepeatsThePatternAndAnAltNumberDoesNotStopIt) {
   WriteRow(h, 0, 1);
   h.tracker.editor.WorkPattern.At(3, 0) = song::PatternCell{0, 0, 0xD, 0, 0};  // the pass ends after row 3
   const platform::PcClock start = h.machine.Clock();
-  h.Ext(platform::key::kAltT);
+  h.host.Type(platform::KeyEvent::Extended(platform::key::kAltT));
   h.host.Type(platform::KeyEvent::Extended(platform::key::kAlt1 + 4), start + kRow / 2);
   h.host.Type(platform::KeyEvent::Ascii(' '), start + 9 * kRow + kRow / 2);
   h.Run();
