@@ -14,6 +14,7 @@
 #include "host/headless/sound_file.h"
 #include "opl2/timing.h"
 #include "opl2/wav.h"
+#include "platform/dos.h"
 
 namespace fennick::shell {
 
@@ -141,8 +142,6 @@ class FileSink : public host::RenderSink {
                                                      opl2::kWavSampleRate, cl_.rate);
     if (!sound_->Open(error)) return false;
     if (cl_.scriptPath) {
-      script_ = std::make_unique<host::TextFileWriter>(*cl_.scriptPath);
-      if (!script_->Open(error)) return false;
       std::string header = "# fennick render " + cl_.render.songPath;
       if (cl_.render.frames) header += " frames=" + std::to_string(*cl_.render.frames);
       if (cl_.render.seconds) header += " seconds=" + std::to_string(*cl_.render.seconds);
@@ -156,14 +155,13 @@ class FileSink : public host::RenderSink {
     return true;
   }
 
-  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string& error) override {
-    if (!script_) return true;
+  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string&) override {
+    if (!cl_.scriptPath) return true;
     if (sample > lastSample_) {
       text_ += "s " + std::to_string(sample - lastSample_) + "\n";
       lastSample_ = sample;
     }
     text_ += "w " + Hex2(reg) + " " + Hex2(value) + "\n";
-    if (text_.size() >= 1 << 16) return FlushText(error);
     return true;
   }
 
@@ -171,21 +169,21 @@ class FileSink : public host::RenderSink {
     return sound_->Write(samples, count, error);
   }
 
+  // The script is written whole, the way a save is (never half a file under its name).
   bool Finish(std::string& error) {
-    if (script_ && (!FlushText(error) || !script_->Finish(error))) return false;
+    if (cl_.scriptPath) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(text_.data());
+      if (int code = platform::Dos().WriteFileSafely(*cl_.scriptPath, {bytes, text_.size()}); code != 0) {
+        error = *cl_.scriptPath + ": cannot write: " + platform::DosErrorText(code);
+        return false;
+      }
+    }
     return sound_->Finish(error);
   }
 
  private:
-  bool FlushText(std::string& error) {
-    if (!script_->Write(text_, error)) return false;
-    text_.clear();
-    return true;
-  }
-
   const CommandLine& cl_;
   std::unique_ptr<host::SoundFileWriter> sound_;
-  std::unique_ptr<host::TextFileWriter> script_;
   std::string text_;
   uint64_t lastSample_ = 0;
 };

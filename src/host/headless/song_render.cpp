@@ -125,7 +125,9 @@ class Render : public replay::PlaybackObserver {
       const double row = tracker_->editor.CursorRow / 64.0;
       p.fraction = (std::max(0, positionsPlayed_ - 1) + row) / std::max(1, songLength_);
     }
-    p.fraction = std::clamp(p.fraction, 0.0, 1.0);
+    // An estimate; it never goes back.
+    fraction_ = std::max(fraction_, std::clamp(p.fraction, 0.0, 1.0));
+    p.fraction = fraction_;
     progress_(p);
   }
 
@@ -140,6 +142,7 @@ class Render : public replay::PlaybackObserver {
   uint64_t framesAtStart_ = 0;
   int songLength_ = 1;
   int positionsPlayed_ = 0;
+  double fraction_ = 0;
   std::array<bool, 256> played_{};
 };
 
@@ -178,8 +181,8 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     t.replay.Observer = nullptr;
     result.endClock = machine.Clock();
     result.frames = render->Frames();
-    // The sound runs to the sample on which the last write takes effect.
-    render->GenerateTo(result.endClock / platform::kPcClocksPerChipSample + 2);
+    // The sound covers every PC clock of the run, the last write's sample included.
+    render->GenerateTo((result.endClock + platform::kPcClocksPerChipSample - 1) / platform::kPcClocksPerChipSample);
     result.chipSamples = render->ChipSamples();
     result.ok = true;
   } catch (const RenderAborted& e) {

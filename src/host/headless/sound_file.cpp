@@ -1,4 +1,4 @@
-// Sound and text output files for the render command: libsndfile for WAV and FLAC, libsoxr for
+// The sound file of the render command: libsndfile for WAV and FLAC, libsoxr for
 // a rate other than the chip's.
 #include "host/headless/sound_file.h"
 
@@ -172,44 +172,6 @@ bool SoundFileWriter::Finish(std::string& error) {
   if (!PutInPlace(m.temp, m.path, error)) return false;
   m.finished = true;
   return true;
-}
-
-TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {}
-
-TextFileWriter::~TextFileWriter() {
-  if (file_) {
-    std::fclose(file_);
-    RemoveUnfinished(temp_, path_);
-  }
-}
-
-bool TextFileWriter::Open(std::string& error) {
-  temp_ = WritingName(path_);
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) {
-    error = path_ + ": cannot create: " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-bool TextFileWriter::Write(const std::string& text, std::string& error) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    error = path_ + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-bool TextFileWriter::Finish(std::string& error) {
-  const bool ok = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!ok) {
-    error = path_ + ": " + std::strerror(errno);
-    std::remove(temp_.c_str());
-    return false;
-  }
-  return PutInPlace(temp_, path_, error);
 }
 
 }  // namespace fennick::host

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -34,22 +33,6 @@ class SoundFileWriter {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-};
-
-// A text file written under a temporary name and renamed when complete, as above.
-class TextFileWriter {
- public:
-  explicit TextFileWriter(std::string path);
-  ~TextFileWriter();
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
-  bool Open(std::string& error);
-  bool Write(const std::string& text, std::string& error);
-  bool Finish(std::string& error);
-
- private:
-  std::string path_, temp_;
-  std::FILE* file_ = nullptr;
 };
 
 }  // namespace fennick::host

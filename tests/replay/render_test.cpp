@@ -1,0 +1,257 @@
+// The render command: the replay examples' register streams to the clock, the chip samples a row
+// takes at several frame rates, the end of a song, limits, muting, resampling, same bytes every
+// time, and bad input that writes nothing.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/headless/render_command.h"
+#include "host/headless/song_render.h"
+#include "replay/effects.h"
+#include "song/module_file.h"
+
+namespace fennick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string WithoutFirstLine(const std::string& text) {
+  const size_t nl = text.find('\n');
+  return nl == std::string::npos ? std::string() : text.substr(nl + 1);
+}
+
+struct RenderTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("fennick_render_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Render(std::vector<std::string> args) { return shell::RunRenderCommand(args); }
+
+  // A song in which channel 0 starts a note on every row of one pattern played once.
+  std::string NoteEveryRowSong(uint16_t frameRate, const std::string& name = "rows.fnk") {
+    song::Song s;
+    s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+    s.Patterns.PatternCount = 1;
+    s.Instruments.fill(song::DefaultInstrument);
+    s.InstrumentNumber(1)[song::Instrument::CarScaleLevel] = 0;
+    for (int row = 0; row < 64; ++row) s.Patterns[0].At(row, 0) = song::PatternCell{13, 1, 0, 0, 0};
+    s.FrameRate = frameRate;
+    return WriteSong(s, name);
+  }
+  std::string WriteSong(const song::Song& s, const std::string& name) {
+    const auto bytes = song::WriteModule(s);
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+};
+
+TEST_F(RenderTest, TheReplayExamplesGiveTheirRegisterStreamsExactly) {
+  const fs::path examples = fs::path(FENNICK_SHARED_DIR) / "replay-examples";
+  if (!fs::exists(examples)) GTEST_SKIP() << "no shared replay examples at " << examples;
+  for (const char* name : {"arpeggio", "order_repeat"}) {
+    const fs::path script = dir / (std::string(name) + ".txt");
+    const fs::path wav = dir / (std::string(name) + ".wav");
+    ASSERT_EQ(Render({(examples / (std::string(name) + ".fnk")).string(), wav.string(), "--opl-script", script.string()}), 0);
+    const std::string expected = ReadText(examples / (std::string(name) + ".txt"));
+    const std::string got = ReadText(script);
+    EXPECT_EQ(got.substr(0, 1), "#");
+    EXPECT_TRUE(WithoutFirstLine(got) == WithoutFirstLine(expected)) << name << ": the register streams differ";
+    // The sound holds every chip sample up to the end of the run, the last write's included.
+    uint64_t lastSample = 0;
+    std::istringstream lines(WithoutFirstLine(expected));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("s ", 0) == 0) lastSample += std::stoull(line.substr(2));
+    }
+    SF_INFO info{};
+    SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    sf_close(f);
+    EXPECT_EQ(info.samplerate, 49716);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_GE(static_cast<uint64_t>(info.frames), lastSample + 1) << name;
+    EXPECT_LE(static_cast<uint64_t>(info.frames), lastSample + 3) << name;
+  }
+}
+
+class RecordingSink : public host::RenderSink {
+ public:
+  bool Begin(std::string&) override {
+    begun = true;
+    return true;
+  }
+  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string&) override {
+    writes.push_back({sample, reg, value});
+    return true;
+  }
+  bool Samples(const int16_t*, size_t count, std::string&) override {
+    samples += count;
+    return true;
+  }
+  struct Write {
+    uint64_t sample;
+    uint8_t reg, value;
+  };
+  bool begun = false;
+  std::vector<Write> writes;
+  uint64_t samples = 0;
+};
+
+struct RowLengthCase {
+  uint16_t fileRate;
+  uint32_t divisor;  // of the rate in force
+};
+
+class RowLengthTest : public RenderTest, public ::testing::WithParamInterface<RowLengthCase> {};
+
+TEST_P(RowLengthTest, EveryRowTakesSpeedFramesOfChipSamples) {
+  const RowLengthCase c = GetParam();
+  host::RenderOptions options;
+  options.songPath = NoteEveryRowSong(c.fileRate);
+  RecordingSink sink;
+  const host::RenderResult result = host::RenderSong(options, sink);
+  ASSERT_TRUE(result.ok) << result.error;
+  std::vector<uint64_t> keyOns;
+  for (const auto& w : sink.writes) {
+    if (w.reg == 0xB0 && (w.value & 0x20) && w.value != 0x20) keyOns.push_back(w.sample);
+  }
+  ASSERT_EQ(keyOns.size(), 64u);
+  // A row is 7 frames of d PC clocks, 24 clocks to a chip sample. The first row is up to a
+  // frame shorter (the flag was already set); from then on rows follow the timer exactly.
+  const double rowSamples = 7.0 * c.divisor / 24.0;
+  for (size_t i = 2; i < keyOns.size(); ++i) {
+    const double d = static_cast<double>(keyOns[i] - keyOns[i - 1]);
+    EXPECT_LE(std::abs(d - rowSamples), 1.0) << "row " << i;
+  }
+  const double span = static_cast<double>(keyOns.back() - keyOns[1]);
+  EXPECT_LE(std::abs(span - 62 * rowSamples), 1.0);
+  EXPECT_EQ(result.frames, 64u * 7u - 1u);
+  EXPECT_EQ(sink.samples, (result.endClock + 23) / 24);
+  EXPECT_EQ(result.chipSamples, sink.samples);
+}
+
+// 5 frames a second is raised to 19, the slowest the timer takes.
+INSTANTIATE_TEST_SUITE_P(Rates, RowLengthTest,
+                         ::testing::Values(RowLengthCase{50, 23863}, RowLengthCase{70, 17045},
+                                           RowLengthCase{100, 11931}, RowLengthCase{5, 62798}));
+
+TEST_F(RenderTest, TheSongEndsWhereItWouldRepeatAndTheLastWritesSilenceEveryVoice) {
+  song::Song s;
+  for (int p = 0; p < 2; ++p) s.Patterns.slots[static_cast<size_t>(p)] = std::make_unique<song::Pattern>();
+  s.Patterns.PatternCount = 2;
+  // Positions 0 1 0 1: the second 0 is a repeat. A break after row 0 keeps it short.
+  s.OrderList[0] = 0;
+  s.OrderList[1] = 1;
+  s.OrderList[2] = 0;
+  s.SongLength = 3;
+  s.Patterns[0].At(0, 0) = song::PatternCell{1, 1, replay::effect::kPatternBreak, 0, 0};
+  s.Patterns[1].At(1, 0) = song::PatternCell{0, 0, replay::effect::kPositionJump, 0, 0};
+  host::RenderOptions options;
+  options.songPath = WriteSong(s, "repeat.fnk");
+  RecordingSink sink;
+  const host::RenderResult result = host::RenderSong(options, sink);
+  ASSERT_TRUE(result.ok) << result.error;
+  // Rows played: position 0 row 0, position 1 rows 0 and 1 (B00 jumps back to a played position).
+  EXPECT_EQ(result.frames, 3u * 7u - 1u);
+  ASSERT_GE(sink.writes.size(), 63u);
+  const auto last = sink.writes.back();
+  EXPECT_EQ(last.reg, 0xB8);
+  EXPECT_EQ(last.value, 0x00);
+}
+
+TEST_F(RenderTest, AFrameLimitStopsAfterTheRowInWhichItIsReached) {
+  host::RenderOptions options;
+  options.songPath = NoteEveryRowSong(50);
+  options.frames = 10;
+  RecordingSink sink;
+  const host::RenderResult result = host::RenderSong(options, sink);
+  ASSERT_TRUE(result.ok) << result.error;
+  // Rows end after 6, 13, ... frames: the limit of 10 falls in the second row.
+  EXPECT_EQ(result.frames, 13u);
+
+  options.frames.reset();
+  options.seconds = 0.5;  // start-up takes a few ms; 0.5 s falls in the fourth row (rows of 0.14 s)
+  RecordingSink sink2;
+  const host::RenderResult r2 = host::RenderSong(options, sink2);
+  ASSERT_TRUE(r2.ok) << r2.error;
+  EXPECT_EQ(r2.frames, 27u);
+}
+
+TEST_F(RenderTest, MutedVoicesNeverKeyOn) {
+  const std::string song = NoteEveryRowSong(50);
+  const fs::path script = dir / "muted.txt";
+  ASSERT_EQ(Render({song, (dir / "muted.wav").string(), "--mute", "1", "--opl-script", script.string(), "--frames", "30"}), 0);
+  const std::string text = ReadText(script);
+  EXPECT_EQ(text.find("w b0 2d"), std::string::npos);
+  EXPECT_NE(text.find("mute=1"), std::string::npos);
+}
+
+TEST_F(RenderTest, TheSameInputGivesTheSameBytesAndOtherRatesAreResampled) {
+  const std::string song = NoteEveryRowSong(50);
+  for (const char* ext : {".wav", ".flac"}) {
+    const fs::path a = dir / (std::string("a") + ext), b = dir / (std::string("b") + ext);
+    ASSERT_EQ(Render({song, a.string(), "--frames", "40"}), 0);
+    ASSERT_EQ(Render({song, b.string(), "--frames", "40"}), 0);
+    EXPECT_TRUE(ReadText(a) == ReadText(b)) << ext;
+    EXPECT_GT(fs::file_size(a), 1000u);
+  }
+  const fs::path native = dir / "native.wav", resampled = dir / "44100.wav";
+  ASSERT_EQ(Render({song, native.string(), "--frames", "40"}), 0);
+  ASSERT_EQ(Render({song, resampled.string(), "--frames", "40", "--rate", "44100"}), 0);
+  SF_INFO n{}, r{};
+  sf_close(sf_open(native.c_str(), SFM_READ, &n));
+  sf_close(sf_open(resampled.c_str(), SFM_READ, &r));
+  EXPECT_EQ(r.samplerate, 44100);
+  const double expected = static_cast<double>(n.frames) * 44100.0 / (3579545.0 / 72.0);
+  EXPECT_LE(std::abs(static_cast<double>(r.frames) - expected), 2.0);
+}
+
+TEST_F(RenderTest, BadInputWritesNothingAndExits1) {
+  song::Song s;
+  s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+  s.Patterns.PatternCount = 1;
+  auto bytes = song::WriteModule(s);
+  bytes.resize(2000);
+  const fs::path cut = dir / "cut.fnk";
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2000);
+  const fs::path out = dir / "out.wav", script = dir / "out.txt";
+  const std::vector<std::vector<std::string>> cases = {
+      {(dir / "missing.fnk").string(), out.string(), "--opl-script", script.string()},
+      {cut.string(), out.string(), "--opl-script", script.string()},
+      {NoteEveryRowSong(50), (dir / "out.mp3").string()},
+      {NoteEveryRowSong(50), out.string(), "--frames", "0"},
+      {NoteEveryRowSong(50), out.string(), "--mute", "10"},
+      {NoteEveryRowSong(50)},
+  };
+  for (const auto& args : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Render(args), 1) << args[0];
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("fennick render: ", 0), 0u) << err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(script));
+  }
+  // Nothing left behind under a temporary name either.
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace fennick
