@@ -47,16 +47,19 @@ void ReportFailedSave(Tracker& t, const std::string& typedName, int code) {
   std::string name = typedName;
   const size_t room = kMessageWidth - lead.size() - reason.size();
   if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
-  const std::string message = lead + name + reason;
-  ClearMessageRow(t, kMessageWidth);
-  t.Con().ConsoleGoto(1, kMessageRow);
-  t.Con().SetTextColour(15);
-  t.Con().ConsoleWrite("\a" + message);
-  t.Keys().ReadKey();
-  ClearMessageRow(t, kMessageWidth);
+  ShowMessageAndWait(t, lead + name + reason);
 }
 
 }  // namespace
+
+void ShowMessageAndWait(Tracker& t, const std::string& message) {
+  ClearMessageRow(t, kMessageWidth);
+  t.Con().ConsoleGoto(1, kMessageRow);
+  t.Con().SetTextColour(15);
+  t.Con().ConsoleWrite("\a" + message.substr(0, kMessageWidth));
+  t.Keys().ReadKey();
+  ClearMessageRow(t, kMessageWidth);
+}
 
 void SaveModule(Tracker& t) {
   auto& con = t.Con();

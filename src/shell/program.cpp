@@ -2,6 +2,8 @@
 #include "shell/program.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "editor/block.h"
 #include "editor/cell_editing.h"
@@ -204,6 +206,26 @@ void QuitConfirmation(Tracker& t) {
   PlaceEditCursor(t);
 }
 
+// The song named on the command line, loaded as Alt-L would load it. A file that cannot be used
+// is said on the message line and the empty song stays; what a load mended is said the same way.
+void LoadSongGivenAtStart(Tracker& t, const std::string& path) {
+  std::string error;
+  std::vector<std::string> warnings;
+  if (!LoadModuleFile(t, path, error, &warnings)) {
+    ShowMessageAndWait(t, error + " - press a key");
+  } else {
+    t.editor.OrderCursor = 0;
+    ShowOrderPosition(t);
+    PlaceEditCursor(t);
+    if (!warnings.empty()) {
+      std::string text = warnings.front();
+      if (warnings.size() > 1) text += " (+" + std::to_string(warnings.size() - 1) + " more)";
+      ShowMessageAndWait(t, "Mended: " + text + " - press a key");
+    }
+  }
+  PlaceEditCursor(t);
+}
+
 }  // namespace
 
 void StartUp(Tracker& t, const StartOptions& options) {
@@ -235,21 +257,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   replay::UpdatePlayClock(t);
   PlaceEditCursor(t);
   t.editor.EditMode = false;
-  if (options.songPath) {
-    std::string error;
-    if (LoadModuleFile(t, *options.songPath, error)) {
-      t.editor.OrderCursor = 0;
-      ShowOrderPosition(t);
-      PlaceEditCursor(t);
-    } else {
-      con.ConsoleGoto(1, 4);
-      con.SetTextColour(15);
-      con.SetTextBackground(0);
-      con.ConsoleWrite("\a" + error.substr(0, 79));
-      con.SetTextColour(7);
-      PlaceEditCursor(t);
-    }
-  }
+  if (options.songPath) LoadSongGivenAtStart(t, *options.songPath);
 }
 
 bool DispatchKey(Tracker& t, uint8_t code, bool extended) {

@@ -1,7 +1,14 @@
 // The program's spine run headless: start-up state, pattern switching, the quit confirmation.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
 #include "editor/pattern_store.h"
+#include "song/module_file.h"
 #include "platform/keys.h"
 #include "support/harness.h"
 
@@ -165,6 +172,46 @@ TEST(Spine, AFatalErrorPutsTheMachineBackAndReportsItsCode) {
   EXPECT_EQ(h.Text(1, 1, 31), "Runtime error 101 at 0002:01A4.");
   EXPECT_EQ(h.machine.TimerDivisor(), 65536u);
   EXPECT_EQ(h.Border(), 0);
+}
+
+}  // namespace
+}  // namespace fennick
+
+namespace fennick {
+namespace {
+
+std::string TempSongPath(const char* name) {
+  return ::testing::TempDir() + "/" + name + std::to_string(::getpid()) + ".fnk";
+}
+
+TEST(StartWithSong, ASongThatCannotBeReadIsSaidAndTheEmptySongStays) {
+  testing::Harness h;
+  h.Boot(false, TempSongPath("missing"));
+  EXPECT_NE(h.Row(4).find("file not found - press a key"), std::string::npos) << h.Row(4);
+  EXPECT_EQ(h.host.Bells(), 1);
+  h.Key(' ').Run();  // the key only clears the message
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  EXPECT_FALSE(h.tracker.editor.EditMode);
+  EXPECT_EQ(h.tracker.song.PatternCount(), 1);
+}
+
+TEST(StartWithSong, WhatTheLoadMendedIsSaid) {
+  song::Song source;
+  source.Patterns.slots[0] = std::make_unique<song::Pattern>();
+  source.Patterns.PatternCount = 1;
+  source.Patterns[0].At(0, 0).note = 13;
+  std::vector<uint8_t> bytes = song::WriteModule(source);
+  bytes[1099] = 0;  // SongLength 0
+  const std::string path = TempSongPath("mended");
+  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())); }
+  testing::Harness h;
+  h.Boot(false, path);
+  EXPECT_NE(h.Row(4).find("Mended: song length 0 raised to 1"), std::string::npos) << h.Row(4);
+  h.Key(' ').Run();
+  EXPECT_EQ(h.tracker.song.SongLength, 1);
+  EXPECT_EQ(h.tracker.editor.WorkPattern.At(0, 0).note, 13);
+  EXPECT_FALSE(h.tracker.editor.EditMode);
+  std::remove(path.c_str());
 }
 
 }  // namespace
