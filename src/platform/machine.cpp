@@ -4,18 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/ports.h"
 namespace fennick::platform {
 
-namespace {
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kTimerData0 = 0x40;
-constexpr uint16_t kTimerMode = 0x43;
-constexpr uint16_t kOplIndex = 0x388;
-constexpr uint16_t kOplData = 0x389;
-constexpr uint16_t kVgaAttribute = 0x3C0;
-constexpr uint16_t kVgaAttributeRead = 0x3C1;
-constexpr uint16_t kVgaInputStatus = 0x3DA;
-}  // namespace
+using namespace port;
 
 // ---------------------------------------------------------------- port bus
 

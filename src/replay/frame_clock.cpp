@@ -4,16 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/ports.h"
 #include "shell/tracker.h"
 
 namespace fennick::replay {
 
+using namespace platform::port;
+
 namespace {
-constexpr uint16_t kTimerMode = 0x43;
-constexpr uint16_t kTimerData0 = 0x40;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kVgaInputStatus = 0x3DA;
-constexpr uint16_t kVgaAttribute = 0x3C0;
 
 void WriteTwoDigits(Tracker& t, int column, uint8_t value) {
   // Row 5, character bytes only: a value below 10 gets a leading 0; from 100 on the first two

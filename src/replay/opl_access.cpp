@@ -3,13 +3,14 @@
 // a key-off and the following key-on on different chip samples.
 #include "replay/opl_access.h"
 
+#include "platform/ports.h"
 #include "shell/tracker.h"
 
 namespace fennick::replay {
 
+using namespace platform::port;
+
 namespace {
-constexpr uint16_t kOplIndex = 0x388;
-constexpr uint16_t kOplData = 0x389;
 
 void PortSequence(Tracker& t, uint8_t reg, uint8_t value) {
   auto& ports = t.Ports();
