@@ -72,14 +72,14 @@ void WaitFrame(Tracker& t) {
 }
 
 void ResetPlayClock(Tracker& t) {
-  t.replay.ClockFrames = static_cast<uint8_t>(t.song.FrameRate);
+  t.replay.ClockFrames = t.song.FrameRate;
   t.replay.ClockSeconds = 255;
   t.replay.ClockMinutes = 0;
 }
 
 void UpdatePlayClock(Tracker& t) {
   if (t.replay.ClockFrames < t.song.FrameRate) return;
-  t.replay.ClockFrames = static_cast<uint8_t>(t.replay.ClockFrames - t.song.FrameRate);
+  t.replay.ClockFrames -= t.song.FrameRate;
   ++t.replay.ClockSeconds;
   if (t.replay.ClockSeconds == 60) {
     t.replay.ClockSeconds = 0;

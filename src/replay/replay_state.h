@@ -54,7 +54,9 @@ struct ReplayState {
   std::array<uint8_t, 37> BarLevel{};
   // Frame clock.
   volatile uint8_t FrameFlag = 0;
-  uint8_t ClockFrames = 0;
+  // Frames counted toward the next second. Wider than a byte: a song file may carry a rate
+  // above 255, and a row's frames may carry the count past 255 at rates a little below.
+  uint32_t ClockFrames = 0;
   uint8_t ClockSeconds = 0;
   uint8_t ClockMinutes = 0;
   platform::InterruptHandler SavedTimerVector;

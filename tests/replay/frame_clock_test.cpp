@@ -93,6 +93,30 @@ TEST(PlayClock, ShowsZeroAfterAResetAndAMinuteAfter60SecondsOfFrames) {
   EXPECT_EQ(Clock(f), "01:00");
 }
 
+// A song file may carry any 16-bit rate, and the timer takes every rate from 19 up: the clock
+// still starts at 00:00 and counts a second per FrameRate frames, also when a row's frames carry
+// the count past 255.
+TEST(PlayClock, CountsSecondsAtHighRates) {
+  for (uint16_t rate : {uint16_t{240}, uint16_t{300}, uint16_t{65535}}) {
+    ReplayFixture f;
+    f.machine.Video().PutCharacter(4, 74, ':');
+    f.t.song.FrameRate = rate;
+    f.t.replay.ClockMinutes = 9;
+    f.t.replay.ClockSeconds = 9;
+    replay::DrawPlayClock(f.t);
+    replay::ResetPlayClock(f.t);
+    replay::UpdatePlayClock(f.t);
+    EXPECT_EQ(Clock(f), "00:00") << rate;
+    // Rows of 31 frames, the clock looked at once per row as the sequencer does.
+    const uint32_t frames = 3u * rate + 31u;
+    for (uint32_t frame = 1; frame <= frames; ++frame) {
+      ++f.t.replay.ClockFrames;
+      if (frame % 31 == 0) replay::UpdatePlayClock(f.t);
+    }
+    EXPECT_EQ(Clock(f), "00:03") << rate;
+  }
+}
+
 TEST(PlayClock, DigitsKeepTheFirstTwoOfLargeValuesAndPadSmallOnes) {
   ReplayFixture f;
   f.machine.Video().PutCharacter(4, 74, ':');
