@@ -222,6 +222,85 @@ TEST_F(RenderTest, TheSameInputGivesTheSameBytesAndOtherRatesAreResampled) {
   EXPECT_LE(std::abs(static_cast<double>(r.frames) - expected), 2.0);
 }
 
+// A damaged or hostile file: cell values beyond their ranges in every field, the fastest frame
+// rate, an order list naming pattern 255 with one pattern stored, SongLength 255 and a restart
+// position beyond it. The render plays it safely to its end (the sanitizer build sees every table
+// access), and notes, instruments and effects beyond their ranges play as none.
+TEST_F(RenderTest, HostileSongFilesPlaySafelyAndOutOfRangeCellsPlayAsNone) {
+  const auto hostile = [](int row, int channel) {
+    const uint8_t notes[] = {0, 37, 200, 255, 12, 36};
+    const uint8_t instruments[] = {0, 32, 255, 1, 2};
+    const uint8_t effects[] = {0, 1, 2, 3, 5, 6, 8, 10, 12, 15, 16, 200, 255};
+    const int i = row * 9 + channel;
+    return song::PatternCell{notes[i % 6], instruments[(i / 2) % 5], effects[(i / 3) % 13],
+                             static_cast<uint8_t>(i % 16), static_cast<uint8_t>((i * 7) % 16)};
+  };
+  const auto mended = [&](int row, int channel) {
+    song::PatternCell c = hostile(row, channel);
+    if (c.note > 36) c.note = 0;
+    if (c.instrument > 31) c.instrument = 0;
+    if (c.effect > 15) c.effect = 4;  // an effect number that does nothing
+    return c;
+  };
+  const auto songWith = [&](auto cellAt, const std::string& name) {
+    song::Song s;
+    s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+    s.Patterns.PatternCount = 1;
+    for (int n = 1; n <= 2; ++n) {
+      s.InstrumentNumber(n) = song::Instrument{{0x01, 0x21, 0x21, 0xF4, 0xF4, 0x44, 0x44, 0, 0, 0x10, 0x05}};
+    }
+    for (int row = 0; row < 64; ++row) {
+      for (int channel = 0; channel < 9; ++channel) s.Patterns[0].At(row, channel) = cellAt(row, channel);
+    }
+    s.Patterns[0].At(63, 8) = song::PatternCell{};
+    return WriteSong(s, name);
+  };
+  std::vector<std::vector<RecordingSink::Write>> streams;
+  for (const std::string& path : {songWith(hostile, "hostile.fnk"), songWith(mended, "mended.fnk")}) {
+    host::RenderOptions options;
+    options.songPath = path;
+    RecordingSink sink;
+    const host::RenderResult result = host::RenderSong(options, sink);
+    ASSERT_TRUE(result.ok) << result.error;
+    streams.push_back(sink.writes);
+  }
+  ASSERT_EQ(streams[0].size(), streams[1].size());
+  for (size_t i = 0; i < streams[0].size(); ++i) {
+    ASSERT_EQ(streams[0][i].reg, streams[1][i].reg) << i;
+    ASSERT_EQ(streams[0][i].value, streams[1][i].value) << i;
+  }
+
+  // Parameter nibbles beyond 15 on every effect, and the header values.
+  song::Song s;
+  s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+  s.Patterns.PatternCount = 1;
+  const uint8_t effects[] = {0, 1, 2, 3, 5, 6, 10, 12, 15};
+  for (int channel = 0; channel < 9; ++channel) {
+    s.Patterns[0].At(0, channel) = song::PatternCell{static_cast<uint8_t>(30 + channel % 7), 1, effects[channel], 255, 200};
+  }
+  s.Patterns[0].At(1, 0) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 0};
+  s.OrderList.fill(0);
+  s.OrderList[100] = 255;
+  s.SongLength = 255;
+  s.RestartPosition = 255;
+  // The fastest rate the header can hold (a rate of 0 is raised to 19 by the load, see the load
+  // tests): every tick's wait takes a timer period of 18 PC clocks.
+  s.FrameRate = 65535;
+  host::RenderOptions options;
+  options.songPath = WriteSong(s, "header.fnk");
+  RecordingSink sink;
+  const host::RenderResult result = host::RenderSong(options, sink);
+  ASSERT_TRUE(result.ok) << result.error;
+  // Positions 0..254 and then 255 (the restart, beyond SongLength) play; the next would repeat
+  // 255. Position 100 plays the empty pattern 255 the load added; the others play two rows of
+  // pattern 0, whose note in channel 8 keys on each time.
+  int keyOns = 0;
+  for (const auto& w : sink.writes) keyOns += w.reg == 0xB8 && (w.value & 0x20) && w.value != 0x20 ? 1 : 0;
+  EXPECT_EQ(keyOns, 255);
+  // Said: the added patterns and the cells out of range.
+  EXPECT_EQ(result.warnings.size(), 2u);
+}
+
 TEST_F(RenderTest, BadInputWritesNothingAndExits1) {
   song::Song s;
   s.Patterns.slots[0] = std::make_unique<song::Pattern>();
