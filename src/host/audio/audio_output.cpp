@@ -492,6 +492,7 @@ uint64_t AudioOutput::Underruns() const { return impl_->underruns.load(std::memo
 uint64_t AudioOutput::DeviceLosses() const { return impl_->losses.load(std::memory_order_relaxed); }
 uint64_t AudioOutput::DeviceOpens() const { return impl_->opens.load(std::memory_order_relaxed); }
 uint64_t AudioOutput::DroppedWrites() const { return impl_->dropped.load(std::memory_order_relaxed); }
+size_t AudioOutput::QueuedWrites() const { return impl_->ring.Size(); }
 
 std::string AudioOutput::DeviceDescription() const {
   std::lock_guard<std::mutex> lock(impl_->descriptionMutex);

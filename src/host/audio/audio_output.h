@@ -62,6 +62,7 @@ class AudioOutput {
   uint64_t DeviceLosses() const;    // times a playing device went away
   uint64_t DeviceOpens() const;     // streams opened (the first and every reopening)
   uint64_t DroppedWrites() const;   // writes lost because nothing took them for too long
+  size_t QueuedWrites() const;      // writes waiting for the renderer
   // One line per output device, for --list-audio.
   static std::vector<std::string> ListDevices(const std::string& logPath = "");
 
