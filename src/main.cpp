@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   }
 
   fennick::host::AudioOutput output(audio);
-  fennick::host::TerminalHost terminal(output);
+  fennick::host::TerminalHost terminal(output, audio.logPath);
   std::string error;
   if (!terminal.Open(error)) {
     std::fprintf(stderr, "fennick: %s\n", error.c_str());

@@ -1,32 +1,216 @@
-// Cell editing (not available yet; the settings toggle).
+// Cell editing: the key-to-note map, note preview and entry, the digit fields and the cursor
+// moves between fields and channels.
 #include "editor/cell_editing.h"
 
 #include "editor/pattern_view.h"
+#include "replay/voice.h"
 #include "shell/main_screen.h"
 #include "shell/tracker.h"
 
 namespace fennick::editor {
 
-int NoteForKey(const Tracker&, uint8_t) { return 0; }
-void PreviewNote(Tracker&) {}
-void EnterNote(Tracker&) {}
-void EnterCellDigit(Tracker&) {}
-void ClearCell(Tracker&) {}
-void CursorNextChannel(Tracker&) {}
-void CursorPreviousChannel(Tracker&) {}
-void CursorLeft(Tracker&) {}
-void CursorRight(Tracker&) {}
+namespace {
+
+constexpr int kChannelWidth = 8;          // screen columns per channel
+constexpr int kAllChannelsWidth = 72;     // 9 channels
+
+// The base note of the keys that are not letters.
+int SymbolNote(uint8_t key) {
+  switch (key) {
+    case ',': return 13;
+    case '.': return 15;
+    case '/': return 17;
+    case ';': return 16;
+    case '2': return 14;
+    case '3': return 16;
+    case '5': return 19;
+    case '6': return 21;
+    case '7': return 23;
+    case '9': return 26;
+    case '0': return 28;
+    case '[': return 30;
+    case '=': return 31;
+    case ']': return 32;
+    default: return 0;
+  }
+}
+
+// The keys a preview listens to at all: letters, digits and the punctuation of the keyboard.
+bool IsNoteKey(uint8_t key) {
+  if (key >= 'a' && key <= 'z') return true;
+  if (key >= '0' && key <= '9') return true;
+  switch (key) {
+    case ',': case '.': case '/': case ';': case '[': case ']': case '=':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Sounds the note of `key` on the cursor's channel, loading the current instrument there first
+// if the channel holds another one. The note, or 0 when the key gives none (nothing sounds).
+int SoundNoteOfKey(Tracker& t, uint8_t key) {
+  if (!IsNoteKey(key)) return 0;
+  const int note = NoteForKey(t, key);
+  if (note == 0) return 0;
+  const int channel = t.editor.CurrentChannel;
+  if (t.replay.ChannelInstrument[static_cast<size_t>(channel)] != t.editor.CurrentInstrument) {
+    replay::LoadInstrument(t, channel, t.editor.CurrentInstrument);
+  }
+  replay::PlayNote(t, channel, note);
+  return note;
+}
+
+song::PatternCell& CursorCell(Tracker& t) {
+  return t.editor.WorkPattern.At(t.editor.CursorRow, t.editor.CurrentChannel);
+}
+
+// The value of a digit key in a field whose letters run from A up to `lastLetter`, or -1.
+int DigitValue(uint8_t key, char lastLetter) {
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  if (key >= '0' && key <= '9') return key - '0';
+  if (key >= 'A' && key <= lastLetter) return key - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int NoteForKey(const Tracker& t, uint8_t key) {
+  int base = 0;
+  if (key >= 'a' && key <= 'z') {
+    if (key == 'y') {
+      key = 'z';
+    } else if (key == 'z') {
+      key = 'y';
+    }
+    base = LetterNoteTable[static_cast<size_t>(key - 'a')];
+  } else {
+    base = SymbolNote(key);
+  }
+  if (base == 0) return 0;
+  const int note = base + t.editor.OctaveShift;
+  return note > song::kNoteCount ? 0 : note;
+}
+
+void PreviewNote(Tracker& t) { SoundNoteOfKey(t, t.shell.LastKey); }
+
+void EnterNote(Tracker& t) {
+  const int note = SoundNoteOfKey(t, t.shell.LastKey);
+  if (note == 0) return;
+  auto& cell = CursorCell(t);
+  cell.note = static_cast<uint8_t>(note);
+  cell.instrument = static_cast<uint8_t>(t.editor.CurrentInstrument);
+  RowDown(t);
+}
+
+void EnterCellDigit(Tracker& t) {
+  const uint8_t field = t.editor.CursorSubColumn;
+  if (field < 1 || field > 4) return;
+  const int value = DigitValue(t.shell.LastKey, field == 1 ? 'V' : 'F');
+  if (value < 0) return;
+  auto& cell = CursorCell(t);
+  const auto byte = static_cast<uint8_t>(value);
+  switch (field) {
+    case 1:
+      cell.instrument = byte;
+      RowDown(t);
+      return;
+    case 2: cell.effect = byte; break;
+    case 3: cell.paramHigh = byte; break;
+    default: cell.paramLow = byte; break;
+  }
+  DrawCursorRow(t, t.editor.CursorRow);
+}
+
+void ClearCell(Tracker& t) {
+  CursorCell(t) = song::PatternCell{};
+  RowDown(t);
+}
+
+void CursorNextChannel(Tracker& t) {
+  auto& e = t.editor;
+  e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + kChannelWidth);
+  ++e.CurrentChannel;
+  if (e.CursorOffset >= kAllChannelsWidth) {
+    e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - kAllChannelsWidth);
+    e.CurrentChannel = 0;
+  }
+  shell::PlaceEditCursor(t);
+}
+
+void CursorPreviousChannel(Tracker& t) {
+  auto& e = t.editor;
+  if (e.CursorOffset >= kChannelWidth) {
+    e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - kChannelWidth);
+    --e.CurrentChannel;
+  } else {
+    e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + kAllChannelsWidth - kChannelWidth);
+    e.CurrentChannel = 8;
+  }
+  shell::PlaceEditCursor(t);
+}
+
+void CursorLeft(Tracker& t) {
+  auto& e = t.editor;
+  switch (e.CursorSubColumn) {
+    case 0:
+      // From a note to the second parameter digit of the channel before (channel 0: channel 8).
+      if (e.CurrentChannel == 0) {
+        e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + kAllChannelsWidth);
+        e.CurrentChannel = 9;
+      }
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - 2);
+      --e.CurrentChannel;
+      break;
+    case 1:
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - 3);
+      break;
+    default:
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - 1);
+      break;
+  }
+  e.CursorSubColumn = e.CursorSubColumn == 0 ? 4 : static_cast<uint8_t>(e.CursorSubColumn - 1);
+  shell::PlaceEditCursor(t);
+}
+
+void CursorRight(Tracker& t) {
+  auto& e = t.editor;
+  switch (e.CursorSubColumn) {
+    case 0:
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + 3);
+      break;
+    case 4:
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + 2);
+      ++e.CurrentChannel;
+      break;
+    default:
+      e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + 1);
+      break;
+  }
+  ++e.CursorSubColumn;
+  if (e.CurrentChannel == 9) {
+    e.CurrentChannel = 0;
+    e.CursorOffset = 0;
+  }
+  if (e.CursorSubColumn == 5) e.CursorSubColumn = 0;
+  shell::PlaceEditCursor(t);
+}
+
 void JumpToRow(Tracker& t, int row) {
   t.editor.CursorRow = static_cast<uint16_t>(row);
   RedrawPatternView(t, row);
 }
+
 void NextInstrument(Tracker& t) {
   if (t.editor.CurrentInstrument < 31) ++t.editor.CurrentInstrument;
 }
+
 void PreviousInstrument(Tracker& t) {
   if (t.editor.CurrentInstrument > 1) --t.editor.CurrentInstrument;
 }
+
 void ToggleOctaveShift(Tracker& t) { t.editor.OctaveShift ^= 12; }
+
 void ToggleMarkFourthRows(Tracker& t) { t.editor.MarkFourthRows = !t.editor.MarkFourthRows; }
 
 }  // namespace fennick::editor

@@ -1,12 +1,177 @@
-// The pattern view (not drawn yet; the cursor row moves).
+// The pattern view's line forms, colours and scrolling.
 #include "editor/pattern_view.h"
 
+#include <string>
+#include <string_view>
+
+#include "shell/main_screen.h"
 #include "shell/tracker.h"
+#include "song/song.h"
 
 namespace fennick::editor {
 
-void RedrawPatternView(Tracker&, int) {}
-void RowDown(Tracker& t) { t.editor.CursorRow = static_cast<uint16_t>((t.editor.CursorRow + 1) % 64); }
-void RowUp(Tracker& t) { t.editor.CursorRow = static_cast<uint16_t>((t.editor.CursorRow + 63) % 64); }
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kCyan = 3;
+constexpr int kLightGrey = 7;
+constexpr int kLightBlue = 9;
+
+constexpr char kDoubleLine = '\xBA';  // ║
+constexpr char kSingleLine = '\xB3';  // │
+constexpr char kFullBlock = '\xDB';   // █
+
+// Values only a loaded file can hold (a note above 36, a digit field above 31) have no entry
+// in NoteNames or DigitGlyphs; they show as question marks, keeping the line's width.
+std::string_view NoteText(uint8_t note) {
+  if (note == 0) return "---";
+  if (note > song::kNoteCount) return "???";
+  return song::NoteNames[note];
+}
+
+char DigitText(uint8_t value) {
+  return value < song::DigitGlyphs.size() ? song::DigitGlyphs[value] : '?';
+}
+
+bool InPattern(int row) { return row >= 0 && row < song::kRows; }
+
+// The cell's five fields; with `colours` each in its colour (the background left as it is).
+void WriteCell(platform::Console& con, const song::PatternCell& cell, bool colours) {
+  if (colours) con.SetTextColour(cell.note != 0 ? kLightBlue : kBlue);
+  con.ConsoleWrite(NoteText(cell.note));
+  if (colours) con.SetTextColour(cell.instrument != 0 ? kLightBlue : kBlue);
+  con.ConsoleWrite(DigitText(cell.instrument));
+  if (colours) {
+    const bool effect = (cell.effect | cell.paramHigh | cell.paramLow) != 0;
+    con.SetTextColour(effect ? kLightBlue : kBlue);
+  }
+  con.ConsoleWrite(DigitText(cell.effect));
+  con.ConsoleWrite(DigitText(cell.paramHigh));
+  con.ConsoleWrite(DigitText(cell.paramLow));
+}
+
+// Screen rows 1..25 as video memory's 0-based rows.
+void CopyScreenRow(Tracker& t, int from, int to) { t.Video().CopyRow(from - 1, to - 1); }
+
+}  // namespace
+
+void RedrawPatternView(Tracker& t, int row) {
+  for (int k = 1; k <= 19; ++k) {
+    const int n = row - 10 + k;
+    const int screenRow = 6 + k;
+    if (n < 0) {
+      DrawEmptyRow(t, screenRow);
+    } else if (screenRow == kCursorScreenRow) {
+      DrawCursorRow(t, n);
+    } else if (n >= song::kRows) {
+      DrawEmptyRow(t, screenRow);
+    } else {
+      DrawPatternRow(t, n, screenRow);
+    }
+  }
+  shell::PlaceEditCursor(t);
+}
+
+void DrawPatternRow(Tracker& t, int row, int screenRow) {
+  if (!InPattern(row)) {
+    DrawEmptyRow(t, screenRow);
+    return;
+  }
+  auto& con = t.Con();
+  con.ConsoleGoto(1, screenRow);
+  con.ConsoleWrite(' ');
+  con.SetTextColour(kLightGrey);
+  if (t.editor.MarkFourthRows && row % 4 == 0) con.SetTextBackground(kCyan);
+  con.ConsoleWrite(kDoubleLine);
+  con.SetTextColour(kLightBlue);
+  con.ConsoleWrite(static_cast<long>(row), 3);
+  con.SetTextColour(kLightGrey);
+  con.ConsoleWrite(' ');
+  con.ConsoleWrite(kDoubleLine);
+  for (int channel = 0; channel < song::kChannels; ++channel) {
+    WriteCell(con, t.editor.WorkPattern.At(row, channel), true);
+    con.SetTextColour(kLightGrey);
+    if (channel < song::kChannels - 1) con.ConsoleWrite(kSingleLine);
+  }
+  con.ConsoleWrite(kDoubleLine);
+  con.SetTextBackground(kBlack);
+}
+
+void DrawCursorRow(Tracker& t, int row) {
+  auto& con = t.Con();
+  con.ConsoleGoto(1, kCursorScreenRow);
+  con.SetTextColour(kBlack);
+  con.SetTextBackground(kLightGrey);
+  con.ConsoleWrite(kFullBlock);
+  con.ConsoleWrite(' ');
+  if (InPattern(row)) {
+    con.ConsoleWrite(static_cast<long>(row), 3);
+    con.ConsoleWrite("  ");
+    for (int channel = 0; channel < song::kChannels; ++channel) {
+      WriteCell(con, t.editor.WorkPattern.At(row, channel), false);
+      con.ConsoleWrite(' ');
+    }
+  } else {
+    con.ConsoleWrite(
+        std::string(77, ' '));  // a row that is not in the pattern: blanks to column 79
+  }
+  con.SetTextBackground(kBlack);
+  con.SetTextColour(kLightGrey);
+  shell::PlaceEditCursor(t);
+}
+
+void DrawEmptyRow(Tracker& t, int screenRow) {
+  auto& con = t.Con();
+  con.ConsoleGoto(1, screenRow);
+  con.SetTextColour(kLightGrey);
+  con.SetTextBackground(kBlack);
+  con.ConsoleWrite(" \xBA    \xBA");
+  for (int channel = 0; channel < song::kChannels; ++channel) {
+    con.ConsoleWrite("       ");
+    con.ConsoleWrite(channel < song::kChannels - 1 ? kSingleLine : kDoubleLine);
+  }
+}
+
+void RowDown(Tracker& t) {
+  auto& cursor = t.editor.CursorRow;
+  if (cursor >= song::kRows - 1) {
+    cursor = 0;
+    RedrawPatternView(t, 0);
+    return;
+  }
+  ++cursor;
+  for (int s = 8; s <= 15; ++s) CopyScreenRow(t, s, s - 1);
+  for (int s = 18; s <= 25; ++s) CopyScreenRow(t, s, s - 1);
+  DrawCursorRow(t, cursor);
+  DrawPatternRow(t, cursor - 1, 15);
+  if (cursor <= 54) {
+    DrawPatternRow(t, cursor + 9, 25);
+  } else {
+    DrawEmptyRow(t, 25);
+  }
+  shell::PlaceEditCursor(t);
+}
+
+void RowUp(Tracker& t) {
+  auto& cursor = t.editor.CursorRow;
+  if (cursor == 0) {
+    cursor = song::kRows - 1;
+    RedrawPatternView(t, cursor);
+    return;
+  }
+  --cursor;
+  // Downwards, so each block is copied from its last row backwards.
+  for (int s = 14; s >= 7; --s) CopyScreenRow(t, s, s + 1);
+  for (int s = 24; s >= 17; --s) CopyScreenRow(t, s, s + 1);
+  DrawCursorRow(t, cursor);
+  if (cursor >= 9) {
+    DrawPatternRow(t, cursor - 9, 7);
+  } else {
+    DrawEmptyRow(t, 7);
+  }
+  DrawPatternRow(t, cursor + 1, 17);
+  shell::PlaceEditCursor(t);
+}
 
 }  // namespace fennick::editor

@@ -1,4 +1,6 @@
-// The pattern view: nineteen rows of the WorkPattern around the cursor row (screen row 16).
+// The pattern view: nineteen rows of the WorkPattern around the cursor row, which always stands
+// on screen row 16 in inverse colours. A row step scrolls the other lines by copies within video
+// memory and draws only three lines.
 #pragma once
 
 namespace fennick {
@@ -7,7 +9,19 @@ struct Tracker;
 
 namespace fennick::editor {
 
+constexpr int kCursorScreenRow = 16;
+constexpr int kFirstViewRow = 7;
+constexpr int kLastViewRow = 25;
+
+// All nineteen lines of the view centred on `row` (0..63), then the edit cursor.
 void RedrawPatternView(Tracker& t, int row);
+// Pattern row `row` in the normal form on screen row `screenRow` (7..25).
+void DrawPatternRow(Tracker& t, int row, int screenRow);
+// Pattern row `row` in the cursor form on screen row 16, then the edit cursor.
+void DrawCursorRow(Tracker& t, int row);
+// The frame without a pattern row, above row 0 and below row 63.
+void DrawEmptyRow(Tracker& t, int screenRow);
+// One row down or up, wrapping between rows 63 and 0 with a full redraw.
 void RowDown(Tracker& t);
 void RowUp(Tracker& t);
 

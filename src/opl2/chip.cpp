@@ -31,6 +31,7 @@ static_assert([] {
   return a == NoiseStep18(b);
 }());
 
+constexpr int kAccShift = 13;      // the 19-bit accumulator sits in the top of a 32-bit word
 constexpr int kOffZone = 504;      // level 0x1F8: not attacking -> snapped to 511, and muted
 constexpr int kSilentAtt = 384;    // attenuations from here on give magnitude 0
 
@@ -42,13 +43,14 @@ constexpr uint8_t kDrumBit[kSlots] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 
 Chip::Chip() { Reset(); }
 
 void Chip::Reset() {
+  vibPos_ = 0;
+  trem8_ = {};
   slots_ = {};
   for (int s = 0; s < kSlots; ++s) UpdateSlot(s);
   timers_.Reset();
   position_ = 0;
   pendingLate_ = 0;
   noise_ = kNoiseAtComputationMinus1;
-  vibPos_ = 0;
   rhythmAny_ = false;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
@@ -59,7 +61,7 @@ void Chip::Reset() {
 
 SlotProbe Chip::Probe(int slot) const {
   const Slot& s = slots_[slot];
-  return {s.level, s.state, s.acc, s.out1};
+  return {s.level, s.state, s.acc >> kAccShift, s.out1};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,22 +70,24 @@ SlotProbe Chip::Probe(int slot) const {
 bool Chip::Write(uint64_t masterClock, uint8_t reg, uint8_t value) {
   masterClock = std::max({masterClock, lastClock_, position_ * kMasterClocksPerSample});
   lastClock_ = masterClock;
-  if (reg >= 0x02 && reg <= 0x04) {
-    timers_.Write(masterClock, reg, value);
-    return true;
+  switch (reg::TargetOf(reg)) {
+    case reg::Target::kNothing:
+      return true;
+    case reg::Target::kTimers:
+      timers_.Write(masterClock, reg, value);
+      return true;
+    case reg::Target::kWaveSelectEnable:
+      // Only WSE matters to the synthesis (the test bits are not modelled): it gates the E0-F5
+      // copies, which under any legal write spacing happen after this latch and before the next.
+      wseTail_ = reg::WaveSelectEnable(value);
+      return true;
+    case reg::Target::kOperator:
+      if (reg >= 0xE0 && !wseTail_) return true;  // waveform writes are dropped while WSE is clear
+      break;
+    case reg::Target::kGlobal:
+    case reg::Target::kChannel:
+      break;
   }
-  if (reg == 0x01) {
-    // Only WSE matters to the synthesis: it gates the E0-F5 copies, which under any legal write
-    // spacing happen after this latch and before the next one.
-    wseTail_ = reg::WaveSelectEnable(value);
-    return true;
-  }
-  const bool global = reg == 0x08 || reg == 0xBD;
-  const bool channel = !global && reg >= 0xA0 && reg <= 0xCF && reg::ChannelOf(reg) >= 0;
-  const bool op = reg >= 0x20 && reg < 0xA0 ? reg::OperatorSlot(reg) >= 0
-                  : reg >= 0xE0 && reg <= 0xF5 && reg::OperatorSlot(reg) >= 0;
-  if (!global && !channel && !op) return true;  // addresses nothing
-  if (reg >= 0xE0 && !wseTail_) return true;    // waveform writes are dropped while WSE is clear
   if (queueCount_ == kQueueCapacity) return false;
   const int64_t firstComp = timing::FloorDiv(timing::GlobalFirstPass(masterClock), kSlots);
   queue_[(queueHead_ + queueCount_) % kQueueCapacity] = {masterClock, firstComp, reg, value};
@@ -226,9 +230,30 @@ void Chip::UpdateSlot(int slot) {
   const int fb = reg::Feedback(s.rC0);
   s.fbMask = fb ? -1 : 0;
   s.fbShift = static_cast<uint8_t>(fb ? 9 - fb : 0);
-  s.conMask = reg::Additive(s.rC0) ? -1 : 0;
+  // A modulator modulates its carrier with CON = 0 and is heard with CON = 1; carriers are
+  // always heard (their own C0 copy is never read).
+  const bool carrier = (slot % 6) >= 3;
+  s.modMask = reg::Additive(s.rC0) ? 0 : -1;
+  s.mixed = carrier || reg::Additive(s.rC0);
   s.wave = tables::kWaves[s.ws].data();
   UpdateIncrement(s);
+  Refresh(s);
+}
+
+// Recomputes what the per-sample fast path relies on from level, state, key and registers.
+void Chip::Refresh(Slot& s) {
+  const bool attack = s.state == kAttack;
+  s.envAtt8 = 8 * (s.level + s.attBase);
+  s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
+  s.heard = s.mixed ? ~s.mute : 0;
+  // In the off zone nothing steps; the snap to 511 itself takes the full path.
+  s.stepCol = (s.level >= kOffZone && !attack) ? static_cast<uint8_t>(tables::kNoStep) : s.rateCol[s.state];
+  const bool attention = (s.key && s.state == kRelease)              // key-on restart
+              || (!s.key && s.state != kRelease)                     // key-off
+              || (attack && s.level == 0)                            // attack -> decay
+              || (s.state == kDecay && (s.level >> 4) == s.slCmp)    // decay -> sustain
+              || (!attack && s.level >= kOffZone && s.level != 511); // snap to 511
+  s.curCol = attention ? static_cast<uint8_t>(tables::kAttentionColumn) : s.stepCol;
 }
 
 void Chip::UpdateIncrement(Slot& s) const {
@@ -245,115 +270,129 @@ void Chip::UpdateIncrement(Slot& s) const {
   }
   // inc = floor(floor(F * 2^B / 2) * m2 / 2): a 19-bit accumulator, 2^19 per cycle.
   const uint32_t shifted = static_cast<uint32_t>(fnum << reg::Block(s.rB0)) >> 1;
-  s.inc = (shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1;
+  s.inc = ((shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1) << kAccShift;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sample generation
 
 void Chip::BeginComputation(int64_t comp) {
-  // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2.
-  const uint64_t t = static_cast<uint64_t>(comp + 1) >> 1;
-  const int p = static_cast<int>((comp + 1) & 1);
-  const int zeros = t ? std::countr_zero(t) : 0;
-  const int lambda = (t && zeros <= 12) ? zeros + 1 : 0;
-  stepRow_ = tables::kEnvSteps[tables::StepRowIndex(p, static_cast<int>(t & 3), lambda)].data();
+  // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2. Rates below
+  // 12 step only with p = 1, so lambda (1 + trailing zeros of T, 0 for T = 0 or > 12 zeros)
+  // matters only then.
+  const uint64_t n1 = static_cast<uint64_t>(comp + 1);
+  const uint64_t t = n1 >> 1;
+  const int q = static_cast<int>(t & 3);
+  if ((n1 & 1) == 0) {
+    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(0, q, 0)].data();
+  } else {
+    const int zeros = std::countr_zero(t | (uint64_t{1} << 13));  // 13 means "more than 12"
+    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0)].data();
+  }
 
   // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
-  const int pos = static_cast<int>(((comp + 1) >> 6) % 210);
-  const int u = pos <= 105 ? pos : 210 - pos;
-  trem_[1] = u >> 4;
-  trem_[2] = u >> 2;
+  if ((n1 & 63) == 0) {
+    const int pos = static_cast<int>((n1 >> 6) % 210);
+    const int u = pos <= 105 ? pos : 210 - pos;
+    trem8_[1] = 8 * (u >> 4);
+    trem8_[2] = 8 * (u >> 2);
+  }
 
   // Vibrato position floor((m+2)/1024) mod 8.
-  const int vib = static_cast<int>(((comp + 2) >> 10) & 7);
-  if (vib != vibPos_) {
-    vibPos_ = vib;
+  if (((comp + 2) & 1023) == 0) {
+    vibPos_ = static_cast<int>(((comp + 2) >> 10) & 7);
     for (Slot& s : slots_)
       if (reg::Vibrato(s.r20)) UpdateIncrement(s);
   }
 }
 
-namespace {
-
-struct OpResult {
-  int32_t value;
-  int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
-};
-
-}  // namespace
-
-// One operator pass. `index` maps the pre-increment phase to the waveform index (phase plus
-// modulation, or a rhythm voice's synthesized phase).
-template <class Index>
-static inline OpResult RunOperator(auto& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index) {
-  // Envelope: this sample's attenuation comes from the level before this sample's step.
-  int level = s.level;
-  int state = s.state;
-  const int att = std::min(level + s.attBase + trem[s.tremSel], kSilentAtt);
-  const bool restart = s.key && state == 3;
-  const int32_t muted = (level >= kOffZone && state != 0 && !restart) ? -1 : 0;
-  if (restart) {
-    // Key-on while released: no step this sample except the instant attack; attack from here.
-    if (s.instantAttack) level = 0;
-    state = 0;
-  } else if (level >= kOffZone && state != 0) {
-    level = 511;  // off zone
-  } else {
-    const int size = stepRow[s.rateCol[state]];
-    switch (state) {
-      case 0:  // attack: exponential approach, E -= ceil((E + 1) / 2^(4 - s))
-        if (level == 0) {
-          state = 1;
-        } else if (s.key && size) {
-          const int k = 4 - size;
-          level -= (level + (1 << k)) >> k;
-        }
-        break;
-      case 1:  // decay until the top five bits equal the sustain level
-        if ((level >> 4) == s.slCmp) state = 2;
-        else if (size) level += 1 << (size - 1);
-        break;
-      default:  // sustain (RR when percussive) and release
-        if (size) level += 1 << (size - 1);
-        break;
+template <bool KeepPhase, class Index>
+inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem8, Index index) {
+  // This sample's attenuation comes from the level before this sample's step, its phase from the
+  // accumulator before this sample's increment.
+  const int32_t att8 = s.envAtt8 + trem8[s.tremSel];
+  const uint32_t phase = s.acc >> (32 - 10);
+  OpResult r{0, s.mute, s.heard};
+  if (stepRow[s.curCol]) [[unlikely]] {
+    int level = s.level;
+    int state = s.state;
+    const int size = stepRow[s.stepCol];
+    if (s.key && state == kRelease) {
+      // Key-on while released: the accumulator restarts, no envelope step this sample except the
+      // instant attack; this sample is not muted; attack from here.
+      r.muted = 0;
+      r.heard = s.mixed ? -1 : 0;
+      s.acc = 0;
+      if (s.instantAttack) level = 0;
+      state = kAttack;
+    } else if (level >= kOffZone && state != kAttack) {
+      level = 511;  // off zone
+    } else {
+      switch (state) {
+        case kAttack:  // exponential approach, E -= ceil((E + 1) / 2^(4 - s))
+          if (level == 0) {
+            state = kDecay;
+          } else if (s.key && size) {
+            const int k = 4 - size;
+            level -= (level + (1 << k)) >> k;
+          }
+          break;
+        case kDecay:  // until the top five bits equal the sustain level
+          if ((level >> 4) == s.slCmp) state = kSustain;
+          else if (size) level += 1 << (size - 1);
+          break;
+        default:  // sustain (RR when percussive) and release
+          if (size) level += 1 << (size - 1);
+          break;
+      }
     }
+    if (!s.key) state = kRelease;
+    s.level = static_cast<uint16_t>(level);
+    s.state = static_cast<uint8_t>(state);
+    Refresh(s);
   }
-  if (!s.key) state = 3;
-  s.level = static_cast<uint16_t>(level);
-  s.state = static_cast<uint8_t>(state);
+  if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
+  s.acc += s.inc;
 
-  // Phase: the output uses the accumulator before this sample's increment; a restart clears it.
-  const uint32_t phase = (s.acc >> 9) & 1023;
-  s.phaseOut = static_cast<uint16_t>(phase);
-  const uint32_t acc = restart ? 0 : s.acc;
-  s.acc = (acc + s.inc) & 0x7FFFF;
+  // Waveform entry + attenuation indexes the signed exp table: +M, or -M - 1 when negative.
+  r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];
+  return r;
+}
 
-  // Waveform, log attenuation, exp: +-M, negatives as ones' complement.
-  const uint32_t w = s.wave[index(phase) & 1023];
-  const int32_t m = tables::kLogToLinear[(w & 0xFFFF) + (att << 3)];
-  return {m ^ (static_cast<int32_t>(w) >> 31), muted};
+// One channel outside rhythm mode: modulator (with feedback), then its carrier, which hears the
+// modulator's value of this same computation.
+template <int Mod, bool Late, bool KeepPhase>
+inline void Chip::RunChannel(int32_t& early, int32_t& late) {
+  Slot& mo = slots_[Mod];
+  Slot& ca = slots_[Mod + 3];
+  const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
+  const OpResult m = RunOperator<KeepPhase>(mo, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+  mo.out2 = mo.out1;
+  mo.out1 = m.value;
+  const int32_t modIn = m.value & mo.modMask;
+  const OpResult k = RunOperator<KeepPhase>(ca, stepRow_, trem8_, [modIn](uint32_t ph) { return ph + modIn; });
+  ca.out1 = k.value;
+  early += m.value & m.heard;
+  (Late ? late : early) += k.value & k.heard;
 }
 
 void Chip::RunComputation(int32_t& early, int32_t& late) {
-  int32_t sumEarly = 0, sumLate = 0;
-  const int channels = rhythmAny_ ? 6 : kChannels;
-  for (int c = 0; c < channels; ++c) {
-    Slot& mo = slots_[ModulatorSlot(c)];
-    Slot& ca = slots_[CarrierSlot(c)];
-    const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
-    const OpResult m = RunOperator(mo, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
-    mo.out2 = mo.out1;
-    mo.out1 = m.value;
-    const int32_t modIn = m.value & ~mo.conMask;
-    const OpResult k = RunOperator(ca, stepRow_, trem_, [modIn](uint32_t ph) { return ph + modIn; });
-    ca.out1 = k.value;
-    sumEarly += m.value & mo.conMask & ~m.muted;
-    (c < 6 ? sumEarly : sumLate) += k.value & ~k.muted;
+  int32_t e = 0, l = 0;
+  RunChannel<0, false, false>(e, l);
+  RunChannel<1, false, false>(e, l);
+  RunChannel<2, false, false>(e, l);
+  RunChannel<6, false, false>(e, l);
+  RunChannel<7, false, false>(e, l);
+  RunChannel<8, false, false>(e, l);
+  if (rhythmAny_) {
+    RunRhythmChannels(e, l);
+  } else {
+    RunChannel<12, true, false>(e, l);
+    RunChannel<13, true, true>(e, l);
+    RunChannel<14, true, true>(e, l);
   }
-  if (rhythmAny_) RunRhythmChannels(sumEarly, sumLate);
-  early = sumEarly;
-  late = sumLate;
+  early = e;
+  late = l;
 }
 
 // Channels 6-8 with each slot following its own view of rhythm mode.
@@ -366,7 +405,8 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   };
   const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
   const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
-  auto mix = [](const OpResult& r) { return r.value & ~r.muted; };
+  auto heard = [](const OpResult& r) { return r.value & ~r.muted; };
+  auto asModulator = [](const OpResult& r) { return r.value & r.heard; };
   // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases.
   auto cross = [](uint32_t h, uint32_t c) {
     return (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1;
@@ -375,24 +415,24 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
   const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator(s12, stepRow_, trem_, [fb12](uint32_t ph) { return ph + fb12; });
+  const OpResult r12 = RunOperator<true>(s12, stepRow_, trem8_, [fb12](uint32_t ph) { return ph + fb12; });
   keep(s12, r12.value);
-  if (!rhythm(12)) early += r12.value & s12.conMask & ~r12.muted;
+  if (!rhythm(12)) early += asModulator(r12);
 
   // Slot 13: hi-hat (slot 17's bits from the previous computation).
   Slot& s13 = slots_[13];
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator(s13, stepRow_, trem_, [c17, noiseHiHat, cross](uint32_t h) {
+    r13 = RunOperator<true>(s13, stepRow_, trem8_, [c17, noiseHiHat, cross](uint32_t h) {
       const uint32_t x = cross(h, c17);
       return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
     });
-    early += 2 * mix(r13);
+    early += 2 * heard(r13);
   } else {
     const int32_t fb = feedback(s13);
-    r13 = RunOperator(s13, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
-    early += r13.value & s13.conMask & ~r13.muted;
+    r13 = RunOperator<true>(s13, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    early += asModulator(r13);
   }
   keep(s13, r13.value);
 
@@ -400,33 +440,33 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator(s14, stepRow_, trem_, [](uint32_t ph) { return ph; });
-    early += 2 * mix(r14);
+    r14 = RunOperator<true>(s14, stepRow_, trem8_, [](uint32_t ph) { return ph; });
+    early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
-    r14 = RunOperator(s14, stepRow_, trem_, [fb](uint32_t ph) { return ph + fb; });
-    early += r14.value & s14.conMask & ~r14.muted;
+    r14 = RunOperator<true>(s14, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    early += asModulator(r14);
   }
   keep(s14, r14.value);
 
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
-  const int32_t mod15 = r12.value & ~s12.conMask;
-  const OpResult r15 = RunOperator(s15, stepRow_, trem_, [mod15](uint32_t ph) { return ph + mod15; });
+  const int32_t mod15 = r12.value & s12.modMask;
+  const OpResult r15 = RunOperator<true>(s15, stepRow_, trem8_, [mod15](uint32_t ph) { return ph + mod15; });
   s15.out1 = r15.value;
-  late += (rhythm(15) ? 2 : 1) * mix(r15);
+  late += (rhythm(15) ? 2 : 1) * heard(r15);
 
   // Slot 16: snare.
   Slot& s16 = slots_[16];
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator(s16, stepRow_, trem_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
-    late += 2 * mix(r16);
+    r16 = RunOperator<true>(s16, stepRow_, trem8_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    late += 2 * heard(r16);
   } else {
-    const int32_t mod = r13.value & ~s13.conMask;
-    r16 = RunOperator(s16, stepRow_, trem_, [mod](uint32_t ph) { return ph + mod; });
-    late += mix(r16);
+    const int32_t mod = r13.value & s13.modMask;
+    r16 = RunOperator<true>(s16, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    late += heard(r16);
   }
   s16.out1 = r16.value;
 
@@ -435,12 +475,12 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r17;
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
-    r17 = RunOperator(s17, stepRow_, trem_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
-    late += 2 * mix(r17);
+    r17 = RunOperator<true>(s17, stepRow_, trem8_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    late += 2 * heard(r17);
   } else {
-    const int32_t mod = r14.value & ~s14.conMask;
-    r17 = RunOperator(s17, stepRow_, trem_, [mod](uint32_t ph) { return ph + mod; });
-    late += mix(r17);
+    const int32_t mod = r14.value & s14.modMask;
+    r17 = RunOperator<true>(s17, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    late += heard(r17);
   }
   s17.out1 = r17.value;
 }

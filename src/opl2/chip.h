@@ -1,5 +1,16 @@
 // The YM3812 (OPL2) FM synthesis chip: register writes stamped with their master clock in, DAC
 // words out, one per 72 master clocks. Depends on nothing but the standard library.
+//
+// Timing, as the die takes writes: slot s of the computation of sample m is handled at master
+// clock 72m + 17 + 4s, and output sample o carries slots 0-14 of computation o-1 and slots 15-17
+// of computation o-2. A data strobe raises the chip's write pulse 5-8 clocks later (on its /4
+// clock). Global registers (01, 08, BD) latch on the pulse and every slot pass after it reads the
+// new value; operator and channel registers are copied into a slot's register file at the first
+// pass of that slot (of slot c for channel c) 6 clocks or more after the pulse, and a slot reads
+// its copy before the copy of its own pass. So a write landing mid-sample reaches some slots in
+// this computation and the rest in the next, as on the die.
+//
+// Not modelled: CSM speech mode (reg 08 bit 7) and the LSI test bits of reg 01.
 #pragma once
 
 #include <array>
@@ -52,27 +63,31 @@ class Chip {
 
   // One operator slot: its private copy of the registers it reads (the die keeps a slot register
   // file; each slot sees a write when its own copy is made), the values derived from them, and
-  // its running state.
+  // its running state. Hot fields first.
   struct Slot {
-    // running state
-    uint32_t acc = 0;        // 19-bit phase accumulator
-    uint32_t inc = 0;        // phase increment this sample (vibrato included)
-    int32_t out1 = 0;        // output of the previous computation
+    uint32_t acc = 0;        // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
+    uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
+    int32_t out1 = 0;        // value of the last computation
     int32_t out2 = 0;        // and of the one before (feedback history)
+    int32_t envAtt8 = 0;     // 8 * (level + 4*TL + KSL): envelope attenuation in log units
+    int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
+    int32_t fbMask = 0;      // 0 when FB = 0
+    int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
+    const uint16_t* wave = nullptr;
+    uint8_t curCol = 64;     // step-table column looked up each sample (kAttentionColumn: full path)
+    uint8_t stepCol = 64;    // step-table column of the current state
+    uint8_t tremSel = 0;     // 0 none, 1 shallow, 2 deep
+    uint8_t fbShift = 0;     // 9 - FB
     uint16_t level = 511;
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
+    int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation
-    // derived
-    uint16_t attBase = 0;    // 4*TL + KSL attenuation, envelope units
-    uint8_t tremSel = 0;     // 0 none, 1 shallow, 2 deep
+    uint16_t attBase = 0;    // 4*TL + KSL attenuation
     uint8_t slCmp = 0;       // sustain level compared with level >> 4
-    std::array<uint8_t, 4> rateCol{};  // step-table column per envelope state
     uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
-    uint8_t fbShift = 31;    // 9 - FB
-    int32_t fbMask = 0;      // 0 when FB = 0
-    int32_t conMask = 0;     // -1 when this modulator's view of CON is additive
-    const uint32_t* wave = nullptr;
+    uint8_t mixed = 0;       // outside rhythm mode the value is heard (carrier, or CON = 1)
+    std::array<uint8_t, 4> rateCol{};  // step-table column per envelope state
     // register copies (this slot's view)
     uint8_t r20 = 0, r40 = 0, r60 = 0, r80 = 0, ws = 0;
     uint8_t fnumLow = 0, rB0 = 0, rC0 = 0;  // channel registers as seen by this slot
@@ -93,8 +108,18 @@ class Chip {
   void UpdateIncrement(Slot& s) const;
   void UpdateRhythmFlag();
   void BeginComputation(int64_t comp);
-  void RunComputation(int32_t& early, int32_t& late);
+  struct OpResult {
+    int32_t value;
+    int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
+    int32_t heard;  // -1 when it is not muted and its connection puts it in the mix
+  };
+  static void Refresh(Slot& s);
+  template <bool KeepPhase, class Index>
+  static OpResult RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index);
+  template <int Mod, bool Late, bool KeepPhase>
+  void RunChannel(int32_t& early, int32_t& late);
   void RunRhythmChannels(int32_t& early, int32_t& late);
+  void RunComputation(int32_t& early, int32_t& late);
 
   std::array<Slot, kSlots> slots_{};
   Timers timers_;
@@ -102,7 +127,7 @@ class Chip {
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
   const uint8_t* stepRow_ = nullptr;
-  std::array<int32_t, 3> trem_{};  // tremolo attenuation: none, shallow, deep
+  std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep
   int vibPos_ = 0;
   bool rhythmAny_ = false;         // some slot of channels 6-8 sees rhythm mode
 
@@ -118,11 +143,17 @@ class Chip {
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
 constexpr int16_t DacWord(int32_t sum) {
-  if (sum > 32767) sum = 32767;
-  if (sum < -32768) sum = -32768;
-  const uint32_t magnitude = static_cast<uint32_t>(sum ^ (sum >> 31));
-  const int width = std::bit_width(magnitude);
-  const int shift = width > 9 ? width - 9 : 0;
+  sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
+  // Bits dropped, by the clamped sum's top bits: the exponent is the smallest that fits.
+  constexpr auto kShift = [] {
+    std::array<uint8_t, 128> t{};
+    for (int hi = -64; hi < 64; ++hi) {
+      const uint32_t magnitude = static_cast<uint32_t>(hi ^ (hi >> 31));
+      t[hi + 64] = static_cast<uint8_t>(std::bit_width(magnitude));
+    }
+    return t;
+  }();
+  const int shift = kShift[(sum >> 9) + 64];
   return static_cast<int16_t>((sum >> shift) * (1 << shift));
 }
 

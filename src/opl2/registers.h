@@ -85,6 +85,17 @@ constexpr int ChannelOf(uint8_t r) {
   return kMap[r & 0x0F];
 }
 
+// What a register address reaches.
+enum class Target { kNothing, kTimers, kWaveSelectEnable, kGlobal, kOperator, kChannel };
+constexpr Target TargetOf(uint8_t r) {
+  if (r >= 0x02 && r <= 0x04) return Target::kTimers;
+  if (r == 0x01) return Target::kWaveSelectEnable;
+  if (r == 0x08 || r == 0xBD) return Target::kGlobal;
+  if ((r >= 0x20 && r < 0xA0) || (r >= 0xE0 && r <= 0xF5)) return OperatorSlot(r) >= 0 ? Target::kOperator : Target::kNothing;
+  if (r >= 0xA0 && r <= 0xCF) return ChannelOf(r) >= 0 ? Target::kChannel : Target::kNothing;
+  return Target::kNothing;
+}
+
 }  // namespace reg
 
 // Slot layout: channel c has its modulator in slot 6*(c/3) + c%3 and its carrier 3 slots later.

@@ -48,31 +48,42 @@ inline constexpr std::array<uint16_t, 256> kExp = {
 
 // Attenuations at or above this many log units give magnitude 0.
 inline constexpr int kSilentLog = 3072;
-// Largest log attenuation the operator path can form: silent wave entry + clamped envelope part.
-inline constexpr int kMaxLog = kSilentLog + kSilentLog;
+// Largest envelope attenuation an operator can have, in envelope units: level 511, TL 63 (252),
+// KSL 6 dB/oct at the top key (4 * 56) and deep tremolo (26).
+inline constexpr int kMaxAttenuation = 511 + 252 + 224 + 26;
+// Log attenuations the operator path forms: a waveform entry (up to kSilentLog) + 8 * attenuation.
+inline constexpr int kLogRange = kSilentLog + 8 * kMaxAttenuation + 1;
 
 // Log to linear: M(t) = floor(2 * (1024 + X[255 - t mod 256]) / 2^floor(t / 256)), 0 from 3072 on.
-inline constexpr std::array<uint16_t, kMaxLog + 1> kLogToLinear = [] {
-  std::array<uint16_t, kMaxLog + 1> m{};
-  for (int t = 0; t <= kMaxLog; ++t)
-    m[t] = t >= kSilentLog ? 0 : static_cast<uint16_t>((2 * (1024 + kExp[255 - (t & 255)])) >> (t >> 8));
+constexpr int LogToLinear(int t) {
+  return t >= kSilentLog ? 0 : (2 * (1024 + kExp[255 - (t & 255)])) >> (t >> 8);
+}
+
+// The operator value in one look-up: entries [0, kLogRange) give +M(t), entries from
+// kNegativeHalf on give the ones' complement -M(t) - 1 of the negative half-wave.
+inline constexpr int kNegativeHalf = kLogRange;
+inline constexpr std::array<int16_t, 2 * kLogRange> kSignedExp = [] {
+  std::array<int16_t, 2 * kLogRange> m{};
+  for (int t = 0; t < kLogRange; ++t) {
+    m[t] = static_cast<int16_t>(LogToLinear(t));
+    m[kNegativeHalf + t] = static_cast<int16_t>(~LogToLinear(t));
+  }
   return m;
 }();
 
-// One waveform entry per 10-bit phase: bits 0-15 the log-sin value (kSilentLog in the silent parts),
-// bit 31 set on the negative half-wave (the value becomes the ones' complement -M - 1).
-inline constexpr uint32_t kNegative = 0x80000000u;
-inline constexpr std::array<std::array<uint32_t, 1024>, 4> kWaves = [] {
-  std::array<std::array<uint32_t, 1024>, 4> w{};
+// Waveforms per 10-bit phase, as offsets into kSignedExp: the log-sin value, kSilentLog in the
+// silent parts (an exact, positive 0), plus kNegativeHalf on the negative half-wave of the sine.
+inline constexpr std::array<std::array<uint16_t, 1024>, 4> kWaves = [] {
+  std::array<std::array<uint16_t, 1024>, 4> w{};
   for (int phase = 0; phase < 1024; ++phase) {
     const int i = phase & 255;
     const bool mirror = phase & 256;  // quarters 1 and 3 read the ROM backwards
     const bool upper = phase & 512;   // second half of the cycle
-    const uint32_t ls = kLogSin[mirror ? 255 - i : i];
-    w[0][phase] = ls | (upper ? kNegative : 0);                // sine
-    w[1][phase] = upper ? kSilentLog : ls;                     // half-sine
-    w[2][phase] = ls;                                          // abs-sine
-    w[3][phase] = mirror ? kSilentLog : kLogSin[i];            // pulse-sine: rising quarters only
+    const int ls = kLogSin[mirror ? 255 - i : i];
+    w[0][phase] = static_cast<uint16_t>(ls + (upper ? kNegativeHalf : 0));  // sine
+    w[1][phase] = static_cast<uint16_t>(upper ? kSilentLog : ls);           // half-sine
+    w[2][phase] = static_cast<uint16_t>(ls);                                // abs-sine
+    w[3][phase] = static_cast<uint16_t>(mirror ? kSilentLog : kLogSin[i]);  // pulse-sine
   }
   return w;
 }();
@@ -90,7 +101,11 @@ inline constexpr std::array<uint8_t, 16> kKslBase = {0, 24, 32, 37, 40, 43, 45, 
 // size code s (0 = no step, 1..3 = +1/+2/+4 or attack divisor 8/4/2) for every effective rate
 // 0..63, and column 64 (a rate register of 0, or an attack that never steps) is always 0.
 inline constexpr int kNoStep = 64;
-inline constexpr int kStepColumns = 65;
+// Column 65 reads kAttention in every row: a slot parked there takes the full envelope path in
+// every sample, whatever the counter says.
+inline constexpr int kAttentionColumn = 65;
+inline constexpr uint8_t kAttention = 0x80;
+inline constexpr int kStepColumns = 66;
 inline constexpr int kLambdas = 14;
 constexpr int StepRowIndex(int p, int q, int lambda) { return (p * 4 + q) * kLambdas + lambda; }
 inline constexpr std::array<std::array<uint8_t, kStepColumns>, 2 * 4 * kLambdas> kEnvSteps = [] {
@@ -115,6 +130,7 @@ inline constexpr std::array<std::array<uint8_t, kStepColumns>, 2 * 4 * kLambdas>
           row[r] = static_cast<uint8_t>(s);
         }
         row[kNoStep] = 0;
+        row[kAttentionColumn] = kAttention;
       }
   return rows;
 }();

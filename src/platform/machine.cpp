@@ -21,16 +21,14 @@ constexpr uint16_t kVgaInputStatus = 0x3DA;
 
 void PortBus::Out(uint16_t port, uint8_t value) {
   machine_.BeforeAccess();
-  auto it = devices_.find(port);
-  if (it != devices_.end()) it->second->Output(port, value, machine_.Clock());
+  if (PortDevice* device = devices_[port & kPortMask]) device->Output(port & kPortMask, value, machine_.Clock());
   machine_.AfterAccess();
 }
 
 uint8_t PortBus::In(uint16_t port) {
   machine_.BeforeAccess();
   uint8_t value = 0xFF;
-  auto it = devices_.find(port);
-  if (it != devices_.end()) value = it->second->Input(port, machine_.Clock());
+  if (PortDevice* device = devices_[port & kPortMask]) value = device->Input(port & kPortMask, machine_.Clock());
   machine_.AfterAccess();
   return value;
 }
@@ -97,14 +95,15 @@ void Machine::OplPorts::Output(uint16_t port, uint8_t value, PcClock clock) {
   if (port == kOplIndex) {
     index = value;
   } else if (port == kOplData) {
+    timers.Write(3 * clock, index, value);
     host.OplWrite(clock, index, value);
   }
 }
 
-uint8_t Machine::OplPorts::Input(uint16_t port, PcClock) {
-  // The status register: no timer of the card is ever started by the program, so no flag is
-  // set. The data port cannot be read.
-  return port == kOplIndex ? 0x00 : 0xFF;
+uint8_t Machine::OplPorts::Input(uint16_t port, PcClock clock) {
+  // The status register comes from the chip's timers, kept here on the program's side of the
+  // card so that a read never waits for the audio; the data port cannot be read.
+  return port == kOplIndex ? timers.Status(3 * clock) : 0xFF;
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -192,9 +191,14 @@ void Machine::RaiseTimerInterrupt() {
   pic_.pending = false;
   pic_.inService = true;
   inInterrupt_ = true;
+  struct Leave {
+    Machine& m;
+    ~Leave() {
+      m.inInterrupt_ = false;
+      ++m.interruptsTaken_;
+    }
+  } leave{*this};
   if (timerVector_) timerVector_();
-  inInterrupt_ = false;
-  ++interruptsTaken_;
 }
 
 void Machine::BeforeAccess() {

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "platform/console.h"
@@ -21,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/video_memory.h"
+#include "opl2/timers.h"
 
 namespace fennick::platform {
 
@@ -37,15 +37,18 @@ class PortDevice {
 class PortBus {
  public:
   explicit PortBus(Machine& machine) : machine_(machine) {}
-  void Attach(uint16_t port, PortDevice* device) { devices_[port] = device; }
-  void Detach(uint16_t port) { devices_.erase(port); }
+  // Devices sit in the PC's 10-bit I/O space (ports 0x000..0x3FF); higher addresses alias it,
+  // as on the ISA bus.
+  void Attach(uint16_t port, PortDevice* device) { devices_[port & kPortMask] = device; }
+  void Detach(uint16_t port) { devices_[port & kPortMask] = nullptr; }
   // One byte out or in; each takes one PC clock. Ports nobody owns read 0xFF.
   void Out(uint16_t port, uint8_t value);
   uint8_t In(uint16_t port);
 
  private:
+  static constexpr uint16_t kPortMask = 0x3FF;
   Machine& machine_;
-  std::map<uint16_t, PortDevice*> devices_;
+  std::array<PortDevice*, kPortMask + 1> devices_{};
 };
 
 // An interrupt handler as installed on a vector. An empty handler does nothing.
@@ -144,6 +147,7 @@ class Machine {
     uint8_t Input(uint16_t port, PcClock clock) override;
     Host& host;
     uint8_t index = 0;
+    opl2::Timers timers;  // answers the status port on the program's side of the card
   };
 
   void TakeDueInterrupts();

@@ -1,4 +1,5 @@
-// The replay engine's state: the register shadow, the voices, the sequencer and the frame clock.
+// The replay engine's state: the register shadow, the voices, the sequencer, the spectrum and
+// the frame clock.
 #pragma once
 
 #include <array>
@@ -6,7 +7,24 @@
 
 #include "platform/machine.h"
 
+namespace fennick {
+struct Tracker;
+}
+
 namespace fennick::replay {
+
+// Lets a caller that is not the user end Play Song (the render command ends a song where it
+// would repeat itself, or after a time limit). The sequencer asks it at two points and plays on
+// unchanged when no observer is set.
+class PlaybackObserver {
+ public:
+  virtual ~PlaybackObserver() = default;
+  // Play Song is about to start song position `position`; false stops playback before it, as a
+  // stop key after the last row would have.
+  virtual bool StartPosition(Tracker& t, uint16_t position) = 0;
+  // A row has been played to its end; true stops playback there.
+  virtual bool StopAfterRow(Tracker& t) = 0;
+};
 
 struct ReplayState {
   // Register access.
@@ -26,6 +44,14 @@ struct ReplayState {
   uint16_t StartRow = 0;
   uint8_t JumpFlag = 0;
   uint16_t JumpTarget = 0;
+  // The running PlayPattern's flags and volume-slide remainders.
+  uint8_t EndOfPattern = 0;
+  uint8_t StopRequested = 0;
+  std::array<int16_t, 9> VolumeSlideRemainder{};
+  PlaybackObserver* Observer = nullptr;
+  // Spectrum, indexed by note 1..36 (entry 0 unused).
+  std::array<uint8_t, 37> NoteHit{};
+  std::array<uint8_t, 37> BarLevel{};
   // Frame clock.
   volatile uint8_t FrameFlag = 0;
   uint8_t ClockFrames = 0;

@@ -1,11 +1,179 @@
-// The sequencer (not available yet).
+// The sequencer: rows, ticks and the order walk.
 #include "replay/sequencer.h"
 
+#include "editor/pattern_store.h"
+#include "editor/pattern_view.h"
+#include "platform/keys.h"
+#include "replay/effects.h"
+#include "replay/frame_clock.h"
+#include "replay/spectrum.h"
+#include "replay/voice.h"
+#include "shell/main_screen.h"
 #include "shell/tracker.h"
 
 namespace fennick::replay {
 
-void PlaySong(Tracker&) {}
-void PlayPatternCommand(Tracker&) {}
+namespace {
+
+constexpr uint16_t kPositions = 256;
+
+bool IsVolumeEffect(uint8_t e) {
+  return e == effect::kVolumeSlide5 || e == effect::kVolumeSlide6 || e == effect::kVolumeSlide ||
+         e == effect::kSetVolume;
+}
+
+void LoadPlayedPattern(Tracker& t, int pattern) {
+  // An order entry naming a pattern the store does not hold plays as an empty pattern; nothing is
+  // allocated while playing.
+  if (t.song.Patterns.Holds(pattern)) {
+    t.editor.WorkPattern = t.song.Patterns[pattern];
+  } else {
+    t.editor.WorkPattern = song::Pattern{};
+  }
+}
+
+template <class Each>
+void ForEnabledChannels(Tracker& t, Each each) {
+  for (int k = 0; k < song::kChannels; ++k) {
+    if (t.replay.ChannelEnabled[static_cast<size_t>(k)] == 1) each(k);
+  }
+}
+
+}  // namespace
+
+void ResetEffectMemory(Tracker& t) { t.replay.LastEffect.fill(255); }
+
+void TriggerCell(Tracker& t, int channel, int row) {
+  const song::PatternCell& cell = t.editor.WorkPattern.At(row, channel);
+  const auto k = static_cast<size_t>(channel);
+  auto& r = t.replay;
+  // Values beyond their ranges (only a damaged file holds them) count as none.
+  const uint8_t instrument = song::SafeInstrument(cell);
+  const uint8_t note = song::SafeNote(cell);
+  if (instrument != 0) {
+    if (r.ChannelInstrument[k] != instrument) {
+      LoadInstrument(t, channel, instrument);
+    } else if (IsVolumeEffect(r.LastEffect[k])) {
+      // The instrument is loaded, but an earlier volume effect changed its levels.
+      const auto& bytes = t.song.InstrumentNumber(instrument);
+      SetVoiceLevels(t, channel, bytes[song::Instrument::ModScaleLevel] & 0x3F,
+                     bytes[song::Instrument::CarScaleLevel] & 0x3F);
+    }
+  }
+  if (note != 0) {
+    if (cell.effect == effect::kPortamento) {
+      if (cell.paramHigh != 0 || cell.paramLow != 0) {
+        r.PortamentoTarget[k] = NoteTable[note];
+        r.PortamentoUp[k] = r.LastNote[k] <= note ? 1 : 0;
+      }
+    } else {
+      PlayNote(t, channel, note);
+    }
+    r.LastNote[k] = note;
+  }
+}
+
+void PollPlaybackKeys(Tracker& t) {
+  if (!t.Keys().KeyWaiting()) return;
+  const uint8_t code = t.Keys().ReadKeyCode();
+  if (code != 0) {
+    t.replay.StopRequested = 1;
+    return;
+  }
+  const uint8_t scan = t.Keys().ReadKeyCode();
+  if (scan >= platform::key::kAlt1 && scan <= platform::key::kAlt9) {
+    ToggleVoice(t, scan - platform::key::kAlt1);
+  } else {
+    t.replay.StopRequested = 1;
+  }
+}
+
+bool PlayPattern(Tracker& t, int pattern) {
+  auto& r = t.replay;
+  r.JumpFlag = 0;
+  LoadPlayedPattern(t, pattern);
+  if (r.StartRow >= song::kRows) {
+    // A break to row 64 or beyond skips this position without playing a row; the view and the
+    // cursor row stay as they were.
+    r.StartRow = 0;
+    return false;
+  }
+  t.editor.CursorRow = r.StartRow;
+  editor::RedrawPatternView(t, r.StartRow);
+  int row = r.StartRow;
+  r.StartRow = 0;
+  r.EndOfPattern = 0;
+  r.StopRequested = 0;
+  while (row < song::kRows && !r.StopRequested && !r.EndOfPattern) {
+    UpdatePlayClock(t);
+    PollPlaybackKeys(t);
+    ForEnabledChannels(t, [&](int k) {
+      const auto kk = static_cast<size_t>(k);
+      r.VolumeSlideRemainder[kk] = 0;
+      TriggerCell(t, k, row);
+      const song::PatternCell& cell = t.editor.WorkPattern.At(row, k);
+      if (cell.effect != 0 || cell.paramHigh != 0 || cell.paramLow != 0) r.LastEffect[kk] = cell.effect;
+      ApplyEffect(t, k, row, 0);
+    });
+    UpdateSpectrum(t);
+    // Read after tick 0, so an Fxx of this row already sets this row's length.
+    const int ticks = r.Speed;
+    for (int tick = 1; tick <= ticks; ++tick) {
+      ForEnabledChannels(t, [&](int k) { ApplyEffect(t, k, row, tick); });
+      UpdateSpectrum(t);
+      WaitFrame(t);
+    }
+    if (r.Observer && r.Observer->StopAfterRow(t)) r.StopRequested = 1;
+    editor::RowDown(t);
+    ++row;
+  }
+  return r.StopRequested != 0;
+}
+
+void PlaySong(Tracker& t) {
+  auto& r = t.replay;
+  auto& ed = t.editor;
+  r.StartRow = 0;
+  ResetEffectMemory(t);
+  ResetPlayClock(t);
+  editor::StoreWorkPattern(t);
+  SilenceAllVoices(t);
+  uint16_t pos = ed.OrderCursor;
+  for (;;) {
+    if (r.Observer && !r.Observer->StartPosition(t, pos)) break;
+    ed.OrderCursor = pos;
+    shell::ShowOrderPosition(t);
+    ed.CurrentPattern = t.song.OrderList[pos];
+    ++pos;
+    // The wrap happens only where the position equals SongLength; a position that runs on past
+    // the end of the order list comes back to RestartPosition too.
+    if (pos == t.song.SongLength || pos >= kPositions) pos = t.song.RestartPosition;
+    shell::ShowPatternNumber(t);
+    const bool stopped = PlayPattern(t, ed.CurrentPattern);
+    if (r.JumpFlag) pos = r.JumpTarget;
+    if (stopped) break;
+  }
+  // The editor stays on the pattern last played; one the store did not hold is created empty, as
+  // a switch to it would.
+  editor::LoadWorkPattern(t);
+  editor::RedrawPatternView(t, ed.CursorRow);
+  SilenceAllVoices(t);
+}
+
+void PlayPatternCommand(Tracker& t) {
+  ResetEffectMemory(t);
+  ResetPlayClock(t);
+  editor::StoreWorkPattern(t);
+  SilenceAllVoices(t);
+  bool stopped = false;
+  while (!stopped) {
+    // A Bxx or Dxx only ends the pass; the pattern starts again at row 0.
+    t.replay.StartRow = 0;
+    stopped = PlayPattern(t, t.editor.CurrentPattern);
+  }
+  editor::RedrawPatternView(t, t.editor.CursorRow);
+  SilenceAllVoices(t);
+  shell::DrawMainScreen(t);
+}
 
 }  // namespace fennick::replay

@@ -1,5 +1,8 @@
-// The note spectrum and the voice on/off indicators.
+// The note spectrum (36 falling bars, top right of the main screen, drawn straight into video
+// memory during playback) and the nine voice switches with their "On"/"Off" indicators.
 #pragma once
+
+#include <cstdint>
 
 namespace fennick {
 struct Tracker;
@@ -7,7 +10,13 @@ struct Tracker;
 
 namespace fennick::replay {
 
-void ToggleVoice(Tracker& t, int channel);
+// One update of every bar: it falls by one sixteenth of a row, rises to a new hit, and is drawn
+// (character bytes only, rows 1-4, note n in column 44 + n).
+void UpdateSpectrum(Tracker& t);
+// The four characters of a bar of height `level` (0..64 sixteenths), top row first.
+void BarCharacters(uint8_t level, uint8_t out[4]);
 void DrawVoiceIndicator(Tracker& t, int channel);
+// Alt-1..Alt-9: switches a channel off (silencing it at once) or on again.
+void ToggleVoice(Tracker& t, int channel);
 
 }  // namespace fennick::replay

@@ -1,11 +1,97 @@
-// Input fields (not available yet: every entry is cancelled).
+// The line and number input fields.
 #include "shell/input_fields.h"
 
+#include <algorithm>
+
+#include "platform/keys.h"
 #include "shell/tracker.h"
 
 namespace fennick::shell {
 
-bool LineInput(Tracker&, std::string&, int, uint8_t, uint8_t) { return false; }
-bool NumberInput(Tracker&, uint8_t&, int) { return false; }
+namespace {
+
+using platform::key::kBackspace;
+using platform::key::kEnter;
+using platform::key::kEsc;
+
+// Writes one character at the cursor. Codes the console would act on (bell, carriage return,
+// line feed) go straight into video memory, so that every accepted code shows as its glyph and
+// the field's cells stay where they are.
+void ShowCharacter(Tracker& t, uint8_t c) {
+  auto& con = t.Con();
+  if (c == 7 || c == 10 || c == 13) {
+    platform::ScreenCursor at = con.HardwareCursor();
+    t.Video().Put(at.row, at.column, platform::Cell{c, con.TextAttribute()});
+  } else {
+    con.ConsoleWrite(static_cast<char>(c));
+  }
+}
+
+int DecimalDigits(uint8_t maximum) { return maximum >= 100 ? 3 : maximum >= 10 ? 2 : 1; }
+
+}  // namespace
+
+bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest) {
+  maxLength = std::clamp(maxLength, 1, 255);
+  auto& con = t.Con();
+  const platform::ConsolePosition origin = con.ConsoleWhere();
+  auto cursorTo = [&](int p) { con.ConsoleGoto(origin.column + p - 1, origin.row); };
+  con.ConsoleWrite(std::string(static_cast<size_t>(maxLength), ' '));
+  cursorTo(1);
+
+  std::string typed;  // positions 1..typed.size(); full when it holds maxLength characters
+  int p = 1;
+  for (;;) {
+    uint8_t code = t.Keys().ReadKeyCode();
+    if (code == kEsc) return false;
+    if (code == 0) {
+      t.Keys().ReadKeyCode();
+      continue;
+    }
+    const bool full = static_cast<int>(typed.size()) == maxLength;
+    if (code == kBackspace) {
+      if (p == 1) continue;
+      if (!full) --p;
+      typed.resize(static_cast<size_t>(p - 1));
+      cursorTo(p);
+      con.ConsoleWrite(' ');
+      cursorTo(p);
+    } else if (code == kEnter) {
+      text = typed;
+      return true;
+    } else if (code >= lowest && code <= highest) {
+      typed.resize(static_cast<size_t>(p - 1));
+      typed.push_back(static_cast<char>(code));
+      ShowCharacter(t, code);
+      if (p < maxLength) ++p;
+      cursorTo(p);
+    }
+  }
+}
+
+void NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
+  auto& con = t.Con();
+  const platform::ConsolePosition origin = con.ConsoleWhere();
+  const int width = DecimalDigits(maximum);
+  int n = 0;
+  for (;;) {
+    con.ConsoleGoto(origin.column, origin.row);
+    con.ConsoleWrite(std::string(static_cast<size_t>(width), ' '));
+    con.ConsoleGoto(origin.column, origin.row);
+    std::string digits;
+    if (!LineInput(t, digits, width, '0', '9')) {
+      n = value;
+      break;
+    }
+    if (!digits.empty()) {
+      n = std::stoi(digits);
+      break;
+    }
+    con.ConsoleWrite('\a');  // an empty entry is refused: ask again
+  }
+  value = static_cast<uint8_t>(std::min(n, static_cast<int>(maximum)));
+  con.ConsoleGoto(origin.column, origin.row);
+  con.ConsoleWrite(static_cast<long>(value), width);
+}
 
 }  // namespace fennick::shell

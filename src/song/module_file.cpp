@@ -1,9 +1,191 @@
-// Module file layouts.
+// Module file layouts: a byte reader over the file image, the three read layouts with their
+// checks and mending, and the version 1 writer.
 #include "song/module_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace fennick::song {
+
+namespace {
+
+constexpr char kSignature[4] = {'F', 'n', 'K', 't'};
+constexpr size_t kHeaderlessGroups = 16;
+constexpr size_t kHeaderlessNameBlock = 256;
+static_assert(4 + 1 + 31 * sizeof(Instrument) + 496 + kStoredOrderPositions + 2 + 1 + 1 + 2 == kModuleHeaderSize);
+static_assert(4 + 1 + 15 * sizeof(Instrument) + 256 + kStoredOrderPositions + 2 + 1 + 1 + 2 == kVersion0HeaderSize);
+static_assert(kHeaderlessGroups * (sizeof(Instrument) + kHeaderlessNameBlock) + kStoredOrderPositions + 2 + 1 + 1 ==
+              kHeaderlessHeaderSize);
+
+// Reads fields in file order; every read either takes its full size or fails and leaves the
+// position where the field started.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  size_t Position() const { return pos_; }
+  size_t Remaining() const { return bytes_.size() - pos_; }
+  bool Read(void* out, size_t n) {
+    if (Remaining() < n) return false;
+    if (n) std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool ReadByte(uint8_t& out) { return Read(&out, 1); }
+  bool ReadLe16(uint16_t& out) {
+    uint8_t b[2];
+    if (!Read(b, 2)) return false;
+    out = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+struct Layout {
+  ModuleLayout layout;
+  const char* name;
+  size_t headerSize;
+};
+
+ModuleReadResult Fail(ReadStatus status, std::string reason) {
+  ModuleReadResult r;
+  r.status = status;
+  r.reason = std::move(reason);
+  return r;
+}
+
+// Refuses in the words of the layout: a file with the signature is a damaged song file; one
+// without it may simply not be a song file at all.
+ModuleReadResult Refuse(const Layout& l, const std::string& what) {
+  if (l.layout == ModuleLayout::Headerless) {
+    return Fail(ReadStatus::NotThisFormat,
+                "not a song file (no \"FnKt\" signature, and as the older layout without one " + what + ")");
+  }
+  return Fail(ReadStatus::Damaged, std::string("damaged song file (") + l.name + ": " + what + ")");
+}
+
+std::string Bytes(size_t n) { return std::to_string(n) + " bytes"; }
+
+bool ReadHeaderFields(ByteReader& in, ModuleContents& c) {
+  return in.Read(c.orders.data(), c.orders.size()) && in.ReadLe16(c.storedPatternCount) &&
+         in.ReadByte(c.songLength) && in.ReadByte(c.restartPosition) &&
+         (!c.hasFrameRate || in.ReadLe16(c.frameRate));
+}
+
+bool ReadInstrumentsAndNames(ByteReader& in, ModuleContents& c) {
+  if (c.layout == ModuleLayout::Headerless) {
+    // Every group's name block lands on the same first 256 bytes of the name array, so the last
+    // one stands.
+    for (size_t i = 0; i < kHeaderlessGroups; ++i) {
+      if (!in.Read(c.instruments[i].bytes.data(), sizeof(Instrument))) return false;
+      if (!in.Read(c.names.data(), kHeaderlessNameBlock)) return false;
+    }
+    return true;
+  }
+  for (int i = 0; i < c.instrumentCount; ++i) {
+    if (!in.Read(c.instruments[static_cast<size_t>(i)].bytes.data(), sizeof(Instrument))) return false;
+  }
+  return in.Read(c.names.data(), c.nameBytes);
+}
+
+void AddMendingWarnings(ModuleContents& c, uint8_t storedSongLength, int highestNamed, int cellsOutOfRange) {
+  if (storedSongLength == 0) c.warnings.push_back("song length 0 raised to 1");
+  if (highestNamed >= c.storedPatternCount) {
+    c.warnings.push_back("the order list names pattern " + std::to_string(highestNamed) + " but the file holds " +
+                         std::to_string(c.storedPatternCount) + "; empty patterns added up to it");
+  }
+  if (cellsOutOfRange > 0) {
+    c.warnings.push_back(std::to_string(cellsOutOfRange) +
+                         (cellsOutOfRange == 1 ? " cell holds" : " cells hold") +
+                         " values out of range; they are kept, and shown and played as none");
+  }
+}
+
+}  // namespace
+
+ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
+  ModuleReadResult result;
+  ModuleContents& c = result.contents;
+  ByteReader in(bytes);
+
+  Layout layout{ModuleLayout::Headerless, "layout without signature", kHeaderlessHeaderSize};
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kSignature, 4) == 0) {
+    uint8_t skip[4];
+    in.Read(skip, 4);
+    uint8_t version = 0;
+    if (!in.ReadByte(version)) {
+      return Fail(ReadStatus::Damaged, "damaged song file (it ends after the signature, before the version byte)");
+    }
+    if (version == 1) {
+      layout = {ModuleLayout::Version1, "version 1", kModuleHeaderSize};
+    } else if (version == 0) {
+      layout = {ModuleLayout::Version0, "version 0", kVersion0HeaderSize};
+    } else {
+      return Fail(ReadStatus::NotThisFormat, "song file version " + std::to_string(version) +
+                                                 " cannot be read (only versions 0 and 1 and the older layout)");
+    }
+  }
+  c.layout = layout.layout;
+  switch (layout.layout) {
+    case ModuleLayout::Version1: c.instrumentCount = 31; c.nameBytes = 496; c.hasFrameRate = true; break;
+    case ModuleLayout::Version0: c.instrumentCount = 15; c.nameBytes = 256; c.hasFrameRate = true; break;
+    case ModuleLayout::Headerless: c.instrumentCount = 16; c.nameBytes = kHeaderlessNameBlock; break;
+  }
+
+  if (!ReadInstrumentsAndNames(in, c) || !ReadHeaderFields(in, c)) {
+    return Refuse(layout, "the header needs " + Bytes(layout.headerSize) + ", the file has " + Bytes(bytes.size()));
+  }
+  if (c.storedPatternCount == 0 || c.storedPatternCount > kMaxPatterns) {
+    return Refuse(layout, "pattern count " + std::to_string(c.storedPatternCount) + ", must be 1 to 256");
+  }
+  const size_t needed = layout.headerSize + kPatternBytes * c.storedPatternCount;
+  if (bytes.size() < needed) {
+    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + Bytes(needed) +
+                              ", the file has " + Bytes(bytes.size()));
+  }
+
+  // Mending: SongLength 0 becomes 1, and every played order entry gets a pattern.
+  const uint8_t storedSongLength = c.songLength;
+  if (c.songLength == 0) c.songLength = 1;
+  int highestNamed = 0;
+  for (int pos = 0; pos < c.songLength; ++pos) highestNamed = std::max<int>(highestNamed, c.orders[static_cast<size_t>(pos)]);
+  const int total = std::max<int>(c.storedPatternCount, highestNamed + 1);
+
+  int cellsOutOfRange = 0;
+  try {
+    c.patterns.reserve(static_cast<size_t>(total));
+    for (int p = 0; p < total; ++p) {
+      auto pattern = std::make_unique<Pattern>();
+      if (p < c.storedPatternCount) {
+        in.Read(pattern->Bytes(), kPatternBytes);
+        for (const auto& cell : pattern->cells) cellsOutOfRange += CellInRange(cell) ? 0 : 1;
+      }
+      c.patterns.push_back(std::move(pattern));
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(ReadStatus::CannotRead, "not enough memory for the song's patterns");
+  }
+  AddMendingWarnings(c, storedSongLength, highestNamed, cellsOutOfRange);
+  return result;
+}
+
+void ApplyModule(ModuleContents&& c, Song& song) {
+  song.Patterns.ReleaseAll();
+  for (int i = 0; i < c.instrumentCount; ++i) {
+    song.Instruments[static_cast<size_t>(i)] = c.instruments[static_cast<size_t>(i)];
+  }
+  std::memcpy(song.InstrumentNames.data(), c.names.data(), c.nameBytes);
+  std::copy(c.orders.begin(), c.orders.end(), song.OrderList.begin());
+  song.SongLength = c.songLength;
+  song.RestartPosition = c.restartPosition;
+  if (c.hasFrameRate) song.FrameRate = c.frameRate;
+  for (size_t p = 0; p < c.patterns.size(); ++p) song.Patterns.slots[p] = std::move(c.patterns[p]);
+  song.Patterns.PatternCount = static_cast<uint16_t>(c.patterns.size());
+  c.patterns.clear();
+}
 
 namespace {
 void Append(std::vector<uint8_t>& out, const void* data, size_t size) {
@@ -19,13 +201,13 @@ void AppendLe16(std::vector<uint8_t>& out, uint16_t value) {
 std::vector<uint8_t> WriteModule(const Song& song) {
   std::vector<uint8_t> out;
   out.reserve(kModuleHeaderSize + kPatternBytes * song.PatternCount());
-  Append(out, "FnKt", 4);
+  Append(out, kSignature, 4);
   out.push_back(1);
   for (const auto& instrument : song.Instruments) Append(out, instrument.bytes.data(), 11);
   // The name field holds 496 bytes of the 527-byte name array: names 1..29 whole, then the
   // length byte and first two characters of name 30.
   Append(out, song.InstrumentNames.data(), 496);
-  Append(out, song.OrderList.data(), 255);
+  Append(out, song.OrderList.data(), kStoredOrderPositions);
   AppendLe16(out, song.PatternCount());
   out.push_back(song.SongLength);
   out.push_back(song.RestartPosition);

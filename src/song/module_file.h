@@ -1,8 +1,26 @@
-// The module file: an almost raw image of the song. Version 1 is written; versions 0 and 1 and a
-// layout without signature are read.
+// The module file: an almost raw image of the song. Version 1 is written; version 1, version 0
+// and the older layout without a signature are read.
+//
+// Reading is split in two so that a file is taken in and checked completely before anything of
+// the song in memory changes: ReadModule parses a byte span into ModuleContents (or says why it
+// cannot), ApplyModule then moves the contents into a Song and cannot fail.
+//
+//   version 1   "FnKt" 01, 31 instruments (341 bytes), 496 name bytes, orders 0..254,
+//               PatternCount (16 bits), SongLength, RestartPosition, FrameRate (16 bits),
+//               patterns: 1103 + 2880 x PatternCount bytes
+//   version 0   "FnKt" 00, 15 instruments, 256 name bytes, the same header fields, patterns:
+//               687 + 2880 x PatternCount bytes
+//   headerless  sixteen groups of an instrument and a 256-byte name block (the last block
+//               stands), orders, PatternCount, SongLength, RestartPosition, no FrameRate,
+//               patterns: 4531 + 2880 x PatternCount bytes
+// Numbers are little-endian. Bytes after the last pattern are ignored.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "song/song.h"
@@ -10,11 +28,58 @@
 namespace fennick::song {
 
 inline constexpr size_t kModuleHeaderSize = 1103;
+inline constexpr size_t kVersion0HeaderSize = 687;
+inline constexpr size_t kHeaderlessHeaderSize = 4531;
 inline constexpr size_t kPatternBytes = sizeof(Pattern);
+inline constexpr size_t kNameArrayBytes = sizeof(InstrumentName) * kInstrumentCount;  // 527
+inline constexpr size_t kStoredOrderPositions = 255;
 
-// The version 1 image of the song: signature, version, 31 instruments, the first 496 bytes of
-// the name records, order positions 0..254, PatternCount, SongLength, RestartPosition,
-// FrameRate, then every pattern. 1103 + 2880 x PatternCount bytes.
+enum class ModuleLayout : uint8_t { Version1, Version0, Headerless };
+
+enum class ReadStatus : uint8_t {
+  Ok,
+  NotThisFormat,  // a version this program does not read, or no signature and not the old layout
+  Damaged,        // the layout is recognised but the file is cut short or its counts are impossible
+  CannotRead,     // the bytes could not be had (file system, memory)
+};
+
+// Everything a module file holds, checked, with the mending a load does already worked out.
+struct ModuleContents {
+  ModuleLayout layout = ModuleLayout::Version1;
+  int instrumentCount = 0;  // instruments 1..n the file holds: 31, 15 or 16
+  std::array<Instrument, kInstrumentCount> instruments{};
+  size_t nameBytes = 0;     // leading bytes of the 527-byte name array it holds: 496 or 256
+  std::array<uint8_t, kNameArrayBytes> names{};
+  std::array<uint8_t, kStoredOrderPositions> orders{};
+  uint16_t storedPatternCount = 0;
+  uint8_t songLength = 1;   // already raised to 1 when the file holds 0
+  uint8_t restartPosition = 0;
+  bool hasFrameRate = false;
+  uint16_t frameRate = 0;   // as stored (the caller limits it to what the timer takes)
+  // The stored patterns, then empty ones for played order entries beyond them.
+  std::vector<std::unique_ptr<Pattern>> patterns;
+  // What was mended or is unusual, one sentence each, for the user.
+  std::vector<std::string> warnings;
+};
+
+struct ModuleReadResult {
+  ReadStatus status = ReadStatus::Ok;
+  std::string reason;  // set for every status but Ok
+  ModuleContents contents;
+  bool Ok() const { return status == ReadStatus::Ok; }
+};
+
+// Parses and checks a whole file image.
+ModuleReadResult ReadModule(std::span<const uint8_t> bytes);
+
+// Puts the contents into the song as a module load does: every pattern is replaced; instruments
+// 1..n, the stored prefix of the name array, order positions 0..254, PatternCount, SongLength,
+// RestartPosition and (when stored) FrameRate take the file's values; everything else the layout
+// does not hold (instruments beyond n, the rest of the names, order position 255, FrameRate of
+// the headerless layout) stays as it was.
+void ApplyModule(ModuleContents&& contents, Song& song);
+
+// The version 1 image of the song: 1103 + 2880 x PatternCount bytes.
 std::vector<uint8_t> WriteModule(const Song& song);
 
 }  // namespace fennick::song

@@ -106,8 +106,22 @@ struct Song {
   uint16_t PatternCount() const { return Patterns.PatternCount; }
 };
 
+// A module file may hold cell values beyond their ranges. They are kept as they are (a save
+// writes them back unchanged) and made safe where they are used: a note above 36 or an
+// instrument above 31 counts as none when played, and the view shows what these give.
+constexpr uint8_t SafeNote(const PatternCell& cell) { return cell.note <= kNoteCount ? cell.note : 0; }
+constexpr uint8_t SafeInstrument(const PatternCell& cell) {
+  return cell.instrument <= kInstrumentCount ? cell.instrument : 0;
+}
+constexpr bool CellInRange(const PatternCell& cell) {
+  return cell.note <= kNoteCount && cell.instrument <= kInstrumentCount && cell.effect <= 15 &&
+         cell.paramHigh <= 15 && cell.paramLow <= 15;
+}
+
 // Display tables.
 extern const std::array<std::string_view, kNoteCount + 1> NoteNames;  // [0] = three blanks
 inline constexpr std::string_view DigitGlyphs = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+// The DigitGlyphs character of a cell field, '?' for a value beyond the table.
+constexpr char CellGlyph(uint8_t value) { return value < DigitGlyphs.size() ? DigitGlyphs[value] : '?'; }
 
 }  // namespace fennick::song

@@ -92,6 +92,8 @@ struct QuitCase {
   bool quits;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
 class QuitConfirmation : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitConfirmation, OnlyYQuits) {
@@ -141,6 +143,27 @@ TEST(Spine, SpaceTogglesEditModeAndTheBorder) {
   EXPECT_EQ(h.Border(), 1);
   h.Type(" ").Run();
   EXPECT_FALSE(h.tracker.editor.EditMode);
+  EXPECT_EQ(h.Border(), 0);
+}
+
+}  // namespace
+}  // namespace fennick
+
+namespace fennick {
+namespace {
+
+TEST(Spine, AFatalErrorPutsTheMachineBackAndReportsItsCode) {
+  testing::Harness h;
+  h.BootAndRun(" ");  // edit mode on: blue border
+  ASSERT_EQ(h.Border(), 1);
+  // Something that cannot go on fails inside the next wait.
+  h.machine.SetTimerVector([] { throw platform::FatalError{101, "0002:01A4"}; });
+  h.host.Type(platform::KeyEvent::Ascii('x'), h.machine.Clock() + 100000);
+  h.Run();
+  ASSERT_TRUE(h.ExitCode());
+  EXPECT_EQ(*h.ExitCode(), 101);
+  EXPECT_EQ(h.Text(1, 1, 31), "Runtime error 101 at 0002:01A4.");
+  EXPECT_EQ(h.machine.TimerDivisor(), 65536u);
   EXPECT_EQ(h.Border(), 0);
 }
 

@@ -1,24 +1,475 @@
-// Terminal host (placeholder until the ncurses front end lands).
+// The terminal host: raw tty input through the key parser, output through TerminalScreen, time
+// from the audio clock, and the signal handling that always gives the terminal back.
 #include "host/terminal/terminal_host.h"
 
-namespace fennick::host {
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-struct TerminalHost::Impl {
-  AudioOutput& audio;
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+#include <algorithm>
+#include <optional>
+
+#include "host/terminal/key_parser.h"
+#include "host/terminal/terminal_screen.h"
+#include "platform/cp437.h"
+
+namespace fennick::host {
+namespace {
+
+using platform::PcClock;
+
+constexpr int kInputFd = 0;
+constexpr int kOutputFd = 1;
+constexpr std::array<int, 3> kShutdownSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Asks xterm (and tmux) to report keys such as Ctrl-Enter with their modifiers, and stops it.
+constexpr std::string_view kReportModifiedKeys = "\x1b[>4;1m";
+constexpr std::string_view kStopReportingModifiedKeys = "\x1b[>4m";
+
+// What the signal handlers need, and all they may touch. Signals are process-wide, so this is
+// the one piece of process-wide state of the host: filled by Open before the handlers are
+// installed, emptied by Close after they are removed.
+struct SignalContext {
+  volatile sig_atomic_t active = 0;    // the terminal is held: restore it on a crash
+  volatile sig_atomic_t shutdown = 0;  // SIGTERM, SIGHUP or SIGINT seen
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int wakeFd = -1;                     // write end of the self-pipe
+  int realStderr = -1;                 // standard error as it was before Open
+  int quietStderr = -1;                // where standard error goes while the terminal is held
+  termios saved{};
+  termios raw{};
+  const char* leave = nullptr;         // bytes that take the terminal out of the program's screen
+  size_t leaveLength = 0;
 };
 
-TerminalHost::TerminalHost(AudioOutput& audio) : impl_(std::make_unique<Impl>(Impl{audio})) {}
-TerminalHost::~TerminalHost() = default;
-bool TerminalHost::Open(std::string& error) {
-  error = "the terminal front end is not built yet";
-  return false;
+SignalContext& Signals() {
+  static SignalContext context;
+  return context;
 }
-void TerminalHost::Close(const platform::VideoMemory&, platform::ScreenCursor) {}
-void TerminalHost::Present(const platform::VideoMemory&, platform::ScreenCursor, uint8_t) {}
-void TerminalHost::Bell() {}
-std::optional<platform::KeyEvent> TerminalHost::PollKey(platform::PcClock) { return std::nullopt; }
-platform::PcClock TerminalHost::WaitUntil(platform::PcClock now, platform::PcClock, bool) { return now; }
-void TerminalHost::OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) {
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void Wake() {
+  SignalContext& c = Signals();
+  if (c.wakeFd >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(c.wakeFd, &byte, 1);
+  }
+}
+
+// Async-signal-safe: the terminal as it was, standard error back.
+void RestoreFromSignal() {
+  SignalContext& c = Signals();
+  if (!c.active) return;
+  if (c.leave) WriteAll(kOutputFd, c.leave, c.leaveLength);
+  tcsetattr(kInputFd, TCSANOW, &c.saved);
+  if (c.realStderr >= 0) dup2(c.realStderr, 2);
+}
+
+void OnShutdownSignal(int signal) {
+  int savedErrno = errno;
+  SignalContext& c = Signals();
+  if (c.shutdown) {
+    // Asked a second time: the orderly way out did not come; leave now, terminal first.
+    RestoreFromSignal();
+    c.active = 0;
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
+  c.shutdown = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnCrashSignal(int signal) {
+  // Installed with SA_RESETHAND | SA_NODEFER: the default action is back, and raising the
+  // signal again ends the program with it (a core dump where the system keeps them).
+  RestoreFromSignal();
+  Signals().active = 0;
+  raise(signal);
+}
+
+void OnResize(int) {
+  int savedErrno = errno;
+  Signals().resized = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  int savedErrno = errno;
+  Signals().continued = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+// A stop asked from outside (kill -TSTP; Ctrl-Z is a key): give the terminal back, stop, and
+// take it again when continued.
+void OnStop(int) {
+  int savedErrno = errno;
+  SignalContext& c = Signals();
+  RestoreFromSignal();
+  struct sigaction mine {}, fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(SIGTSTP, &fallback, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  if (c.active) {
+    if (c.quietStderr >= 0) dup2(c.quietStderr, 2);
+    tcsetattr(kInputFd, TCSANOW, &c.raw);
+  }
+  c.continued = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+std::chrono::nanoseconds PcClocksToTime(uint64_t clocks) {
+  constexpr uint64_t kCap = uint64_t{platform::kPcClockHz} * 10;  // never sleep over 10 s at once
+  uint64_t c = std::min(clocks, kCap);
+  return std::chrono::nanoseconds(c * 1'000'000'000ULL / platform::kPcClockHz);
+}
+
+bool StartsWith(const char* text, std::string_view prefix) {
+  return text && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+struct TerminalHost::Impl {
+  Impl(AudioOutput& a, std::string path) : audio(a), stderrPath(std::move(path)) {}
+
+  AudioOutput& audio;
+  std::string stderrPath;
+  bool open = false;
+  bool hangup = false;
+  int pipeRead = -1;
+  std::unique_ptr<TerminalScreen> screen;
+  KeyParser parser;
+  bool reportModifiedKeys = false;
+  std::string leave;
+  std::array<struct sigaction, kShutdownSignals.size()> oldShutdown{};
+  std::array<struct sigaction, kCrashSignals.size()> oldCrash{};
+  struct sigaction oldResize {}, oldStop {}, oldContinue {};
+  // The last screen presented, drawn again after a resize or a continue.
+  bool presented = false;
+  platform::VideoMemory lastVideo;
+  platform::ScreenCursor lastCursor;
+  uint8_t lastBorder = 0;
+
+  void InstallHandlers();
+  void RemoveHandlers();
+  void RedirectStderr();
+  void RestoreStderr();
+  void ReleaseTerminal();
+  void Service();
+  void ReadInput();
+  void DrainWakePipe();
+};
+
+void TerminalHost::Impl::InstallHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnShutdownSignal;
+  for (size_t i = 0; i < kShutdownSignals.size(); ++i) {
+    sigaction(kShutdownSignals[i], &action, &oldShutdown[i]);
+  }
+  action.sa_handler = OnCrashSignal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) {
+    sigaction(kCrashSignals[i], &action, &oldCrash[i]);
+  }
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, &oldResize);
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, &oldStop);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, &oldContinue);
+}
+
+void TerminalHost::Impl::RemoveHandlers() {
+  for (size_t i = 0; i < kShutdownSignals.size(); ++i) {
+    sigaction(kShutdownSignals[i], &oldShutdown[i], nullptr);
+  }
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &oldCrash[i], nullptr);
+  sigaction(SIGWINCH, &oldResize, nullptr);
+  sigaction(SIGTSTP, &oldStop, nullptr);
+  sigaction(SIGCONT, &oldContinue, nullptr);
+}
+
+void TerminalHost::Impl::RedirectStderr() {
+  SignalContext& c = Signals();
+  int target = -1;
+  if (!stderrPath.empty()) {
+    target = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+  if (target < 0) target = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (target < 0) return;
+  std::fflush(stderr);
+  c.realStderr = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  c.quietStderr = target;
+  dup2(target, 2);
+}
+
+void TerminalHost::Impl::RestoreStderr() {
+  SignalContext& c = Signals();
+  std::fflush(stderr);
+  if (c.realStderr >= 0) {
+    dup2(c.realStderr, 2);
+    close(c.realStderr);
+  }
+  if (c.quietStderr >= 0) close(c.quietStderr);
+  c.realStderr = c.quietStderr = -1;
+}
+
+void TerminalHost::Impl::ReleaseTerminal() {
+  if (!open) return;
+  SignalContext& c = Signals();
+  if (reportModifiedKeys) WriteAll(kOutputFd, kStopReportingModifiedKeys.data(), kStopReportingModifiedKeys.size());
+  screen.reset();  // endwin: normal screen, cursor and attributes back
+  tcsetattr(kInputFd, TCSADRAIN, &c.saved);
+  c.active = 0;
+  RemoveHandlers();
+  RestoreStderr();
+  close(c.wakeFd);
+  close(pipeRead);
+  c.wakeFd = pipeRead = -1;
+  c.leave = nullptr;
+  c.leaveLength = 0;
+  c.shutdown = 0;
+  c.resized = 0;
+  c.continued = 0;
+  open = false;
+}
+
+void TerminalHost::Impl::DrainWakePipe() {
+  char buffer[64];
+  while (read(pipeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Signals seen since the last look: a resize or a continue redraws, a shutdown unwinds.
+void TerminalHost::Impl::Service() {
+  SignalContext& c = Signals();
+  DrainWakePipe();
+  if (c.continued) {
+    c.continued = 0;
+    screen->Suspend();
+    screen->Resume();
+    tcsetattr(kInputFd, TCSANOW, &c.raw);
+    if (reportModifiedKeys) WriteAll(kOutputFd, kReportModifiedKeys.data(), kReportModifiedKeys.size());
+    c.resized = 1;  // the size may have changed while stopped
+  }
+  if (c.resized) {
+    c.resized = 0;
+    winsize size{};
+    if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      screen->Resize(size.ws_row, size.ws_col);
+    } else {
+      screen->Invalidate();
+    }
+    if (presented) screen->Present(lastVideo, lastCursor, lastBorder);
+  }
+  if (c.shutdown || hangup) throw platform::ShutdownRequested{};
+}
+
+void TerminalHost::Impl::ReadInput() {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(kInputFd, buffer, sizeof buffer);
+    if (n > 0) {
+      parser.Feed(std::string_view(buffer, static_cast<size_t>(n)), KeyParser::Clock::now());
+      if (static_cast<size_t>(n) < sizeof buffer) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) hangup = true;
+    break;
+  }
+  parser.Flush(KeyParser::Clock::now());
+}
+
+TerminalHost::TerminalHost(AudioOutput& audio, std::string stderrPath)
+    : impl_(std::make_unique<Impl>(audio, std::move(stderrPath))) {}
+
+TerminalHost::~TerminalHost() { impl_->ReleaseTerminal(); }
+
+bool TerminalHost::Open(std::string& error) {
+  Impl& m = *impl_;
+  SignalContext& c = Signals();
+  if (m.open || c.wakeFd >= 0) {
+    error = "the terminal is already in use";
+    return false;
+  }
+  if (!isatty(kInputFd) || !isatty(kOutputFd)) {
+    error = "standard input and output must be a terminal";
+    return false;
+  }
+  if (tcgetattr(kInputFd, &c.saved) != 0) {
+    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  m.pipeRead = fds[0];
+  c.wakeFd = fds[1];
+  c.shutdown = 0;
+  c.resized = 0;
+  c.continued = 0;
+  m.hangup = false;
+  // Handlers before curses starts, so that curses installs none of its own.
+  m.InstallHandlers();
+  m.RedirectStderr();
+
+  m.screen = TerminalScreen::Open(stdout, stdin, nullptr, error);
+  if (!m.screen) {
+    m.RemoveHandlers();
+    m.RestoreStderr();
+    close(fds[0]);
+    close(fds[1]);
+    c.wakeFd = m.pipeRead = -1;
+    tcsetattr(kInputFd, TCSADRAIN, &c.saved);
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  m.reportModifiedKeys = StartsWith(term, "xterm") || StartsWith(term, "tmux");
+  m.leave = (m.reportModifiedKeys ? std::string(kStopReportingModifiedKeys) : std::string()) +
+            m.screen->LeaveSequence();
+  c.leave = m.leave.c_str();
+  c.leaveLength = m.leave.size();
+
+  KeyParser::Options options;
+  if (const char* delay = std::getenv("ESCDELAY")) {
+    int ms = std::atoi(delay);
+    if (ms >= 5 && ms <= 1000) options.escapeTimeout = std::chrono::milliseconds(ms);
+  }
+  options.shiftedFunctionKeysAsF11F12 =
+      StartsWith(term, "rxvt") || StartsWith(term, "linux") || StartsWith(term, "Eterm");
+  m.parser = KeyParser(options);
+
+  // Raw input: every key is a byte for the parser, nothing is a signal, a flow stop or a line.
+  termios raw{};
+  tcgetattr(kInputFd, &raw);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(kInputFd, TCSANOW, &raw);
+  c.raw = raw;
+  c.active = 1;
+  if (m.reportModifiedKeys) WriteAll(kOutputFd, kReportModifiedKeys.data(), kReportModifiedKeys.size());
+  m.open = true;
+  m.presented = false;
+  return true;
+}
+
+void TerminalHost::Close(const platform::VideoMemory& finalScreen, platform::ScreenCursor cursor) {
+  if (!impl_->open) return;
+  impl_->ReleaseTerminal();
+  // The lines the program wrote last, from the top down to the cursor's row.
+  int lastRow = cursor.Visible() ? cursor.row : platform::VideoMemory::kRows - 1;
+  std::vector<std::string> lines;
+  for (int r = 0; r <= lastRow; ++r) {
+    std::string text;
+    for (int col = 0; col < platform::VideoMemory::kColumns; ++col) {
+      text += static_cast<char>(finalScreen.Get(r, col).character);
+    }
+    size_t end = text.find_last_not_of(std::string_view(" \0\xff", 3));
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    lines.push_back(platform::Cp437ToUtf8(text));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  std::fflush(stdout);
+  WriteAll(kOutputFd, out.data(), out.size());
+}
+
+void TerminalHost::Present(const platform::VideoMemory& video, platform::ScreenCursor cursor,
+                           uint8_t borderColour) {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  m.lastVideo = video;
+  m.lastCursor = cursor;
+  m.lastBorder = borderColour;
+  m.presented = true;
+  m.screen->Present(video, cursor, borderColour);
+}
+
+void TerminalHost::Bell() {
+  if (impl_->open) impl_->screen->Bell();
+}
+
+std::optional<platform::KeyEvent> TerminalHost::PollKey(PcClock) {
+  Impl& m = *impl_;
+  if (!m.open) return std::nullopt;
+  m.Service();
+  m.ReadInput();
+  return m.parser.Next();
+}
+
+PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
+  Impl& m = *impl_;
+  if (!m.open) return std::max(now, m.audio.Now());
+  for (;;) {
+    m.Service();
+    m.ReadInput();
+    if (wakeOnKey && m.parser.HasKey()) break;
+    PcClock t = m.audio.Now();
+    if (t >= until) break;
+    std::optional<std::chrono::nanoseconds> timeout;
+    if (until != platform::kForever) timeout = PcClocksToTime(until - t);
+    if (auto deadline = m.parser.Deadline()) {
+      auto left = std::max(std::chrono::nanoseconds(0),
+                           std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               *deadline - KeyParser::Clock::now()));
+      timeout = timeout ? std::min(*timeout, left) : left;
+    }
+    timespec ts{};
+    if (timeout) {
+      ts.tv_sec = static_cast<time_t>(timeout->count() / 1'000'000'000);
+      ts.tv_nsec = static_cast<long>(timeout->count() % 1'000'000'000);
+    }
+    pollfd fds[2] = {{kInputFd, POLLIN, 0}, {m.pipeRead, POLLIN, 0}};
+    int ready = ppoll(fds, 2, timeout ? &ts : nullptr, nullptr);
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) m.hangup = true;
+  }
+  return std::max(now, m.audio.Now());
+}
+
+void TerminalHost::OplWrite(PcClock clock, uint8_t reg, uint8_t value) {
   impl_->audio.OplWrite(clock, reg, value);
 }
 

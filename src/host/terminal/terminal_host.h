@@ -1,6 +1,13 @@
 // The terminal program's host: the 80 x 25 screen shown in the user's terminal through
 // ncursesw, keys read from it and translated to the PC's key codes, time from the audio clock
 // and the chip's register writes passed to the audio output.
+//
+// The tty is read by the host itself in raw mode (no signals from Ctrl-C or Ctrl-Z, no flow
+// control from Ctrl-S and Ctrl-Q: they are keys of the program), and curses only draws. While it
+// is open, standard error goes to a log file (or nowhere) so that nothing printed by a library
+// lands on the screen. SIGTERM, SIGHUP and SIGINT become a ShutdownRequested thrown out of the
+// next PollKey or WaitUntil; a crash signal puts the terminal back before the program dies.
+// Only one host can hold the terminal at a time.
 #pragma once
 
 #include <memory>
@@ -14,7 +21,8 @@ namespace fennick::host {
 
 class TerminalHost : public platform::Host {
  public:
-  explicit TerminalHost(AudioOutput& audio);
+  // `stderrPath`: where standard error goes while the terminal is held ("" = /dev/null).
+  explicit TerminalHost(AudioOutput& audio, std::string stderrPath = "");
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -1,0 +1,215 @@
+// Sound and text output files for the render command: libsndfile for WAV and FLAC, libsoxr for
+// a rate other than the chip's.
+#include "host/headless/sound_file.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace fennick::host {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The name to write under: a temporary one beside the target, unless the target exists and is
+// not a regular file (a device or a pipe), which is written in place.
+std::string WritingName(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return path;
+  return path + ".partial-" + std::to_string(getpid());
+}
+
+bool PutInPlace(const std::string& temp, const std::string& path, std::string& error) {
+  if (temp == path) return true;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void RemoveUnfinished(const std::string& temp, const std::string& path) {
+  if (!temp.empty() && temp != path) std::remove(temp.c_str());
+}
+
+}  // namespace
+
+bool SoundFormatFor(const std::string& path, SoundFormat& format) {
+  const std::string lower = Lower(path);
+  if (EndsWith(lower, ".wav")) {
+    format = SoundFormat::Wav;
+    return true;
+  }
+  if (EndsWith(lower, ".flac")) {
+    format = SoundFormat::Flac;
+    return true;
+  }
+  return false;
+}
+
+struct SoundFileWriter::Impl {
+  std::string path, temp;
+  SoundFormat format;
+  double inputRate;
+  uint32_t labelRate, outputRate;
+  SNDFILE* file = nullptr;
+  soxr_t resampler = nullptr;
+  std::vector<int16_t> converted;
+  bool finished = false;
+
+  bool Put(const int16_t* samples, size_t count, std::string& error) {
+    if (count == 0) return true;
+    if (sf_write_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
+      error = path + ": " + sf_strerror(file);
+      return false;
+    }
+    return true;
+  }
+
+  // Runs the resampler over `count` input samples (nullptr: flush) and writes what comes out.
+  bool Resample(const int16_t* samples, size_t count, std::string& error) {
+    const bool flush = samples == nullptr;
+    size_t offered = count;
+    for (;;) {
+      const size_t room = std::max<size_t>(4096, static_cast<size_t>(std::ceil(
+                                                     static_cast<double>(offered) * outputRate / inputRate)) + 64);
+      converted.resize(room);
+      size_t used = 0, produced = 0;
+      soxr_error_t e = soxr_process(resampler, flush ? nullptr : samples, flush ? 0 : offered, &used,
+                                    converted.data(), room, &produced);
+      if (e) {
+        error = path + ": resampling failed: " + e;
+        return false;
+      }
+      if (!Put(converted.data(), produced, error)) return false;
+      if (flush) {
+        if (produced == 0) return true;
+        continue;
+      }
+      samples += used;
+      offered -= used;
+      if (offered == 0 && produced < room) return true;
+    }
+  }
+};
+
+SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, double inputRate, uint32_t labelRate,
+                                 uint32_t outputRate)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->path = std::move(path);
+  impl_->format = format;
+  impl_->inputRate = inputRate;
+  impl_->labelRate = labelRate;
+  impl_->outputRate = outputRate;
+}
+
+SoundFileWriter::~SoundFileWriter() {
+  if (impl_->resampler) soxr_delete(impl_->resampler);
+  if (impl_->file) sf_close(impl_->file);
+  if (!impl_->finished) RemoveUnfinished(impl_->temp, impl_->path);
+}
+
+bool SoundFileWriter::Open(std::string& error) {
+  Impl& m = *impl_;
+  const bool resample = m.outputRate != m.labelRate;
+  if (resample) {
+    soxr_error_t e = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);  // one thread: the same bytes every run
+    m.resampler = soxr_create(m.inputRate, m.outputRate, 1, &e, &io, &quality, &runtime);
+    if (!m.resampler) {
+      error = m.path + ": cannot resample to " + std::to_string(m.outputRate) + " Hz: " + (e ? e : "unknown error");
+      return false;
+    }
+  }
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(m.outputRate);
+  info.channels = 1;
+  info.format = (m.format == SoundFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+  m.temp = WritingName(m.path);
+  m.file = sf_open(m.temp.c_str(), SFM_WRITE, &info);
+  if (!m.file) {
+    error = m.path + ": cannot create: " + sf_strerror(nullptr);
+    RemoveUnfinished(m.temp, m.path);
+    m.temp.clear();
+    return false;
+  }
+  return true;
+}
+
+bool SoundFileWriter::Write(const int16_t* samples, size_t count, std::string& error) {
+  Impl& m = *impl_;
+  if (m.resampler) return m.Resample(samples, count, error);
+  return m.Put(samples, count, error);
+}
+
+bool SoundFileWriter::Finish(std::string& error) {
+  Impl& m = *impl_;
+  if (m.resampler && !m.Resample(nullptr, 0, error)) return false;
+  const int closed = sf_close(m.file);
+  m.file = nullptr;
+  if (closed != 0) {
+    error = m.path + ": " + sf_error_number(closed);
+    return false;
+  }
+  if (!PutInPlace(m.temp, m.path, error)) return false;
+  m.finished = true;
+  return true;
+}
+
+TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {}
+
+TextFileWriter::~TextFileWriter() {
+  if (file_) {
+    std::fclose(file_);
+    RemoveUnfinished(temp_, path_);
+  }
+}
+
+bool TextFileWriter::Open(std::string& error) {
+  temp_ = WritingName(path_);
+  file_ = std::fopen(temp_.c_str(), "wb");
+  if (!file_) {
+    error = path_ + ": cannot create: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TextFileWriter::Write(const std::string& text, std::string& error) {
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TextFileWriter::Finish(std::string& error) {
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!ok) {
+    error = path_ + ": " + std::strerror(errno);
+    std::remove(temp_.c_str());
+    return false;
+  }
+  return PutInPlace(temp_, path_, error);
+}
+
+}  // namespace fennick::host

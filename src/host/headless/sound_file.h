@@ -1,0 +1,55 @@
+// Writing the chip's samples to a sound file: WAV or FLAC (chosen by the name's extension),
+// 16-bit mono, at the chip's own rate or resampled to another. The file appears under its name
+// only when it is complete: it is written under a temporary name beside it and renamed at the
+// end (a target that is not a regular file, such as /dev/null, is written in place).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace fennick::host {
+
+enum class SoundFormat { Wav, Flac };
+
+// The format an output name asks for; false for a name with another extension.
+bool SoundFormatFor(const std::string& path, SoundFormat& format);
+
+class SoundFileWriter {
+ public:
+  // `inputRate` is the rate of the samples given to Write; `outputRate` the file's rate (the
+  // samples are resampled when they differ). `labelRate` is the rate written into the header
+  // when no resampling is done.
+  SoundFileWriter(std::string path, SoundFormat format, double inputRate, uint32_t labelRate, uint32_t outputRate);
+  ~SoundFileWriter();  // removes an unfinished temporary file
+  SoundFileWriter(const SoundFileWriter&) = delete;
+  SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+  bool Open(std::string& error);
+  bool Write(const int16_t* samples, size_t count, std::string& error);
+  // Flushes the resampler, closes the file and puts it under its name.
+  bool Finish(std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A text file written under a temporary name and renamed when complete, as above.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(std::string path);
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+  bool Open(std::string& error);
+  bool Write(const std::string& text, std::string& error);
+  bool Finish(std::string& error);
+
+ private:
+  std::string path_, temp_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace fennick::host

@@ -1,0 +1,371 @@
+// The module file: version 1 written byte for byte and read back, versions 0 and the headerless
+// layout read, refusals that leave the song as it was, and the mending a load does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "editor/pattern_store.h"
+#include "replay/replay_fixture.h"
+#include "shell/module_load.h"
+#include "song/module_file.h"
+
+namespace fennick {
+namespace {
+
+using song::ModuleLayout;
+using song::ReadStatus;
+using Bytes = std::vector<uint8_t>;
+
+// A song with every field filled to its last byte, so a misplaced field shows.
+void FillSong(song::Song& s, int patterns, uint8_t seed) {
+  for (int i = 0; i < 31; ++i) {
+    for (int b = 0; b < 11; ++b) s.Instruments[static_cast<size_t>(i)][b] = static_cast<uint8_t>(seed + i * 11 + b);
+    auto& name = s.InstrumentNames[static_cast<size_t>(i)];
+    name.length = static_cast<uint8_t>((seed + i) % 17);
+    for (int c = 0; c < 16; ++c) name.characters[static_cast<size_t>(c)] = static_cast<uint8_t>('A' + (seed + i + c) % 26);
+  }
+  for (int p = 0; p < 256; ++p) s.OrderList[static_cast<size_t>(p)] = static_cast<uint8_t>((seed + p) % patterns);
+  s.Patterns.ReleaseAll();
+  for (int p = 0; p < patterns; ++p) {
+    s.Patterns.slots[static_cast<size_t>(p)] = std::make_unique<song::Pattern>();
+    uint8_t* bytes = s.Patterns[p].Bytes();
+    for (size_t i = 0; i < song::kPatternBytes; ++i) bytes[i] = static_cast<uint8_t>((seed + p * 7 + i) % 16);
+  }
+  s.Patterns.PatternCount = static_cast<uint16_t>(patterns);
+  s.SongLength = static_cast<uint8_t>(std::min(patterns + 2, 255));
+  s.RestartPosition = 1;
+  s.FrameRate = static_cast<uint16_t>(60 + seed);
+}
+
+void Le16(Bytes& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+song::Song Load(const Bytes& file, song::Song before) {
+  song::ModuleReadResult r = song::ReadModule(file);
+  EXPECT_TRUE(r.Ok()) << r.reason;
+  song::ApplyModule(std::move(r.contents), before);
+  return before;
+}
+
+TEST(ModuleFile, Version1IsTheSongsImageAndPatternCount3Gives9743Bytes) {
+  song::Song s;
+  FillSong(s, 3, 5);
+  const Bytes file = song::WriteModule(s);
+  ASSERT_EQ(file.size(), 9743u);
+  EXPECT_EQ(std::memcmp(file.data(), "FnKt\x01", 5), 0);
+  EXPECT_EQ(std::memcmp(file.data() + 5, s.Instruments.data(), 341), 0);
+  EXPECT_EQ(std::memcmp(file.data() + 346, s.InstrumentNames.data(), 496), 0);
+  EXPECT_EQ(std::memcmp(file.data() + 842, s.OrderList.data(), 255), 0);
+  EXPECT_EQ(file[1097], 3);
+  EXPECT_EQ(file[1098], 0);
+  EXPECT_EQ(file[1099], s.SongLength);
+  EXPECT_EQ(file[1100], 1);
+  EXPECT_EQ(file[1101], s.FrameRate & 0xFF);
+  EXPECT_EQ(file[1102], s.FrameRate >> 8);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(std::memcmp(file.data() + 1103 + 2880 * p, s.Patterns[p].Bytes(), 2880), 0);
+}
+
+TEST(ModuleFile, Version1RoundTripRestoresWhatItHoldsAndKeepsTheRest) {
+  song::Song saved;
+  FillSong(saved, 4, 3);
+  song::Song memory;
+  FillSong(memory, 2, 11);
+  const song::Song loaded = Load(song::WriteModule(saved), [&] {
+    song::Song copy;
+    FillSong(copy, 2, 11);
+    return copy;
+  }());
+  EXPECT_EQ(loaded.Instruments, saved.Instruments);
+  for (int n = 1; n <= 29; ++n) EXPECT_EQ(loaded.NameNumber(n), saved.NameNumber(n)) << n;
+  // Name 30: its length and first two characters come from the file, the rest stays.
+  EXPECT_EQ(loaded.NameNumber(30).length, saved.NameNumber(30).length);
+  EXPECT_EQ(loaded.NameNumber(30).characters[1], saved.NameNumber(30).characters[1]);
+  EXPECT_EQ(loaded.NameNumber(30).characters[2], memory.NameNumber(30).characters[2]);
+  EXPECT_EQ(loaded.NameNumber(31), memory.NameNumber(31));
+  EXPECT_EQ(loaded.OrderList[254], saved.OrderList[254]);
+  EXPECT_EQ(loaded.OrderList[255], memory.OrderList[255]);
+  EXPECT_EQ(loaded.PatternCount(), 4);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(loaded.Patterns[p], saved.Patterns[p]);
+  EXPECT_EQ(loaded.SongLength, saved.SongLength);
+  EXPECT_EQ(loaded.RestartPosition, saved.RestartPosition);
+  EXPECT_EQ(loaded.FrameRate, saved.FrameRate);
+  EXPECT_EQ(song::WriteModule(loaded).size(), song::WriteModule(saved).size());
+}
+
+Bytes Version0(const song::Song& s) {
+  Bytes out{'F', 'n', 'K', 't', 0};
+  for (int i = 0; i < 15; ++i) out.insert(out.end(), s.Instruments[static_cast<size_t>(i)].bytes.begin(), s.Instruments[static_cast<size_t>(i)].bytes.end());
+  const auto* names = reinterpret_cast<const uint8_t*>(s.InstrumentNames.data());
+  out.insert(out.end(), names, names + 256);
+  out.insert(out.end(), s.OrderList.begin(), s.OrderList.begin() + 255);
+  Le16(out, s.PatternCount());
+  out.push_back(s.SongLength);
+  out.push_back(s.RestartPosition);
+  Le16(out, s.FrameRate);
+  for (int p = 0; p < s.PatternCount(); ++p) out.insert(out.end(), s.Patterns[p].Bytes(), s.Patterns[p].Bytes() + 2880);
+  return out;
+}
+
+TEST(ModuleFile, Version0HoldsFifteenInstrumentsAndLeavesTheOthers) {
+  song::Song file;
+  FillSong(file, 2, 7);
+  const Bytes bytes = Version0(file);
+  ASSERT_EQ(bytes.size(), 687u + 2 * 2880u);
+  song::Song before;
+  FillSong(before, 1, 20);
+  song::ModuleReadResult r = song::ReadModule(bytes);
+  ASSERT_TRUE(r.Ok()) << r.reason;
+  EXPECT_EQ(r.contents.layout, ModuleLayout::Version0);
+  song::Song loaded;
+  FillSong(loaded, 1, 20);
+  song::ApplyModule(std::move(r.contents), loaded);
+  for (int n = 1; n <= 15; ++n) EXPECT_EQ(loaded.InstrumentNumber(n), file.InstrumentNumber(n)) << n;
+  for (int n = 16; n <= 31; ++n) EXPECT_EQ(loaded.InstrumentNumber(n), before.InstrumentNumber(n)) << n;
+  for (int n = 1; n <= 15; ++n) EXPECT_EQ(loaded.NameNumber(n), file.NameNumber(n)) << n;
+  EXPECT_EQ(loaded.NameNumber(16).length, file.NameNumber(16).length);
+  EXPECT_EQ(loaded.NameNumber(16).characters, before.NameNumber(16).characters);
+  EXPECT_EQ(loaded.FrameRate, file.FrameRate);
+  EXPECT_EQ(loaded.Patterns[1], file.Patterns[1]);
+}
+
+TEST(ModuleFile, TheHeaderlessLayoutKeepsTheLastNameBlockAndTheFrameRate) {
+  song::Song file;
+  FillSong(file, 2, 9);
+  Bytes bytes;
+  for (int i = 0; i < 16; ++i) {
+    bytes.insert(bytes.end(), file.Instruments[static_cast<size_t>(i)].bytes.begin(), file.Instruments[static_cast<size_t>(i)].bytes.end());
+    // Each group's name block differs; only the last one stands.
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<uint8_t>(i == 15 ? b : 0xEE));
+  }
+  bytes.insert(bytes.end(), file.OrderList.begin(), file.OrderList.begin() + 255);
+  Le16(bytes, 2);
+  bytes.push_back(file.SongLength);
+  bytes.push_back(file.RestartPosition);
+  for (int p = 0; p < 2; ++p) bytes.insert(bytes.end(), file.Patterns[p].Bytes(), file.Patterns[p].Bytes() + 2880);
+  ASSERT_EQ(bytes.size(), 4531u + 2 * 2880u);
+
+  song::Song loaded;
+  FillSong(loaded, 1, 30);
+  const uint16_t rate = loaded.FrameRate;
+  const song::Instrument seventeenth = loaded.InstrumentNumber(17);
+  song::ModuleReadResult r = song::ReadModule(bytes);
+  ASSERT_TRUE(r.Ok()) << r.reason;
+  EXPECT_EQ(r.contents.layout, ModuleLayout::Headerless);
+  EXPECT_FALSE(r.contents.hasFrameRate);
+  song::ApplyModule(std::move(r.contents), loaded);
+  EXPECT_EQ(loaded.FrameRate, rate);
+  EXPECT_EQ(loaded.InstrumentNumber(16), file.InstrumentNumber(16));
+  EXPECT_EQ(loaded.InstrumentNumber(17), seventeenth);
+  const auto* names = reinterpret_cast<const uint8_t*>(loaded.InstrumentNames.data());
+  for (int b = 0; b < 256; ++b) ASSERT_EQ(names[b], b);
+  EXPECT_EQ(loaded.OrderList[0], file.OrderList[0]);
+  EXPECT_EQ(loaded.Patterns[1], file.Patterns[1]);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<Bytes()> make;
+  ReadStatus status;
+  const char* reasonHas;
+};
+
+Bytes ValidVersion1() {
+  song::Song s;
+  FillSong(s, 2, 1);
+  return song::WriteModule(s);
+}
+
+Bytes Cut(size_t n) {
+  Bytes b = ValidVersion1();
+  b.resize(n);
+  return b;
+}
+
+Bytes WithPatternCount(uint16_t count) {
+  Bytes b = ValidVersion1();
+  b[1097] = static_cast<uint8_t>(count & 0xFF);
+  b[1098] = static_cast<uint8_t>(count >> 8);
+  return b;
+}
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, IsRefusedWithAReason) {
+  const RefusalCase& c = GetParam();
+  const song::ModuleReadResult r = song::ReadModule(c.make());
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_NE(r.reason.find(c.reasonHas), std::string::npos) << r.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"Empty", [] { return Bytes{}; }, ReadStatus::NotThisFormat, "not a song file"},
+        RefusalCase{"OnlyTheSignature", [] { return Cut(4); }, ReadStatus::Damaged, "version byte"},
+        RefusalCase{"CutInTheInstruments", [] { return Cut(100); }, ReadStatus::Damaged, "header needs 1103"},
+        RefusalCase{"CutBeforeTheFrameRate", [] { return Cut(1102); }, ReadStatus::Damaged, "header"},
+        RefusalCase{"CutInTheLastPattern", [] { return Cut(1103 + 2880 * 2 - 1); }, ReadStatus::Damaged,
+                    "2 patterns need 6863 bytes"},
+        RefusalCase{"Version2",
+                    [] {
+                      Bytes b = ValidVersion1();
+                      b[4] = 2;
+                      return b;
+                    },
+                    ReadStatus::NotThisFormat, "version 2"},
+        RefusalCase{"NoPatterns", [] { return WithPatternCount(0); }, ReadStatus::Damaged, "pattern count 0"},
+        RefusalCase{"TooManyPatterns", [] { return WithPatternCount(257); }, ReadStatus::Damaged, "pattern count 257"},
+        RefusalCase{"ShortTextFile", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, ReadStatus::NotThisFormat,
+                    "no \"FnKt\" signature"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModuleFile, A256PatternFileIsRead) {
+  song::Song s;
+  FillSong(s, 256, 2);
+  song::ModuleReadResult r = song::ReadModule(song::WriteModule(s));
+  ASSERT_TRUE(r.Ok()) << r.reason;
+  EXPECT_EQ(r.contents.patterns.size(), 256u);
+}
+
+TEST(ModuleFile, BadFilesInTheTestCorpusAreAllRefused) {
+  const std::filesystem::path dir = std::filesystem::path(FENNICK_TEST_DATA_DIR) / "bad_modules";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const song::ModuleReadResult r = song::ReadModule(bytes);
+    EXPECT_FALSE(r.Ok()) << entry.path();
+    EXPECT_FALSE(r.reason.empty()) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(ModuleFile, MendingRaisesSongLength0AndAddsPatternsForPlayedOrderEntries) {
+  song::Song s;
+  FillSong(s, 2, 0);
+  s.OrderList.fill(0);
+  s.OrderList[0] = 1;
+  s.OrderList[1] = 5;    // played, beyond the two patterns
+  s.OrderList[9] = 200;  // not played: left alone
+  s.SongLength = 0;
+  Bytes bytes = song::WriteModule(s);
+  song::ModuleReadResult r = song::ReadModule(bytes);
+  ASSERT_TRUE(r.Ok()) << r.reason;
+  EXPECT_EQ(r.contents.songLength, 1);
+  // SongLength 1 plays position 0 only; make position 1 played to see the pattern mending.
+  bytes[1099] = 2;
+  r = song::ReadModule(bytes);
+  ASSERT_TRUE(r.Ok());
+  song::Song loaded;
+  song::ApplyModule(std::move(r.contents), loaded);
+  EXPECT_EQ(loaded.PatternCount(), 6);
+  EXPECT_EQ(loaded.Patterns[5], song::Pattern{});
+  EXPECT_EQ(loaded.Patterns[1], s.Patterns[1]);
+  EXPECT_EQ(loaded.OrderList[9], 200);
+
+  bytes[1099] = 0;
+  r = song::ReadModule(bytes);
+  ASSERT_EQ(r.contents.warnings.size(), 1u);
+  EXPECT_NE(r.contents.warnings[0].find("song length 0"), std::string::npos);
+}
+
+TEST(ModuleFile, OutOfRangeCellsAreKeptAndCounted) {
+  song::Song s;
+  FillSong(s, 1, 0);
+  s.Patterns[0] = song::Pattern{};
+  s.Patterns[0].At(3, 4) = song::PatternCell{99, 40, 17, 16, 0};
+  s.Patterns[0].At(4, 4) = song::PatternCell{37, 0, 0, 0, 0};
+  s.OrderList.fill(0);
+  song::ModuleReadResult r = song::ReadModule(song::WriteModule(s));
+  ASSERT_TRUE(r.Ok());
+  ASSERT_EQ(r.contents.warnings.size(), 1u);
+  EXPECT_NE(r.contents.warnings[0].find("2 cells"), std::string::npos) << r.contents.warnings[0];
+  song::Song loaded;
+  song::ApplyModule(std::move(r.contents), loaded);
+  EXPECT_EQ(loaded.Patterns[0].At(3, 4), (song::PatternCell{99, 40, 17, 16, 0}));
+  EXPECT_EQ(song::SafeNote(loaded.Patterns[0].At(3, 4)), 0);
+  EXPECT_EQ(song::SafeInstrument(loaded.Patterns[0].At(3, 4)), 0);
+  EXPECT_EQ(song::CellGlyph(17), 'H');
+  EXPECT_EQ(song::CellGlyph(32), '?');
+}
+
+// Loading by name into a running tracker.
+struct LoadModuleFileTest : ::testing::Test {
+  testing::ReplayFixture f;
+  std::filesystem::path dir;
+  void SetUp() override {
+    dir = std::filesystem::path(::testing::TempDir()) / ("fennick_load_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+};
+
+TEST_F(LoadModuleFileTest, ASuccessfulLoadShowsPattern0FromRow0AndProgramsTheTimer) {
+  song::Song s;
+  FillSong(s, 3, 4);
+  s.FrameRate = 100;
+  const std::string path = Write("song.fnk", song::WriteModule(s));
+  f.t.editor.CurrentPattern = 0;
+  f.t.editor.CursorRow = 20;
+  std::string error;
+  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, error)) << error;
+  EXPECT_EQ(f.t.editor.CurrentPattern, 0);
+  EXPECT_EQ(f.t.editor.CursorRow, 0);
+  EXPECT_EQ(f.t.editor.WorkPattern, s.Patterns[0]);
+  EXPECT_EQ(f.t.song.PatternCount(), 3);
+  EXPECT_EQ(f.machine.TimerDivisor(), 11931u);
+}
+
+TEST_F(LoadModuleFileTest, ARateBelow19IsRaisedStoredAndSaid) {
+  song::Song s;
+  FillSong(s, 1, 4);
+  s.FrameRate = 5;
+  s.OrderList.fill(0);
+  const std::string path = Write("slow.fnk", song::WriteModule(s));
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, error, &warnings)) << error;
+  EXPECT_EQ(f.t.song.FrameRate, 19);
+  EXPECT_EQ(f.machine.TimerDivisor(), 62798u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("frame rate 5 raised to 19"), std::string::npos);
+}
+
+TEST_F(LoadModuleFileTest, ARefusedOrMissingFileLeavesTheSongAndTheTimerAsTheyWere) {
+  editor::EnsurePattern(f.t, 1);
+  f.t.song.Patterns[1].At(2, 2) = song::PatternCell{4, 4, 4, 4, 4};
+  f.t.song.InstrumentNumber(3)[0] = 0x0B;
+  f.t.song.SongLength = 9;
+  f.t.editor.CurrentPattern = 1;
+  f.t.editor.CursorRow = 33;
+  const Bytes truncated = Cut(1103 + 100);
+  const std::string cases[] = {Write("cut.fnk", truncated), (dir / "missing.fnk").string(), dir.string()};
+  for (const std::string& path : cases) {
+    std::string error;
+    EXPECT_FALSE(shell::LoadModuleFile(f.t, path, error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_EQ(f.t.song.PatternCount(), 2);
+    EXPECT_EQ(f.t.song.Patterns[1].At(2, 2), (song::PatternCell{4, 4, 4, 4, 4}));
+    EXPECT_EQ(f.t.song.InstrumentNumber(3)[0], 0x0B);
+    EXPECT_EQ(f.t.song.SongLength, 9);
+    EXPECT_EQ(f.t.editor.CurrentPattern, 1);
+    EXPECT_EQ(f.t.editor.CursorRow, 33);
+    EXPECT_EQ(f.machine.TimerDivisor(), 23863u);
+  }
+}
+
+}  // namespace
+}  // namespace fennick
