@@ -172,8 +172,13 @@ TEST_P(DeviceLoss, SteadyClockTakesOverWithoutAJumpAndTheDeviceComesBack) {
   backend->available = true;
   ASSERT_TRUE(Eventually([&] { return backend->Opens() == 2 && backend->Streaming(); }));
   const platform::PcClock beforeReturn = out->Now();
-  ASSERT_TRUE(Callback());
-  EXPECT_TRUE(out->HasDevice());
+  // The first callback may find the steady thread in the middle of a piece: it plays silence
+  // then, and takes over at the next one (a device's next callback comes a buffer later).
+  EXPECT_TRUE(Eventually([&] {
+    if (!Callback()) return false;
+    std::this_thread::sleep_for(2ms);
+    return out->HasDevice();
+  }));
   EXPECT_EQ(out->DeviceOpens(), 2u);
   EXPECT_GE(out->Now(), beforeReturn);
   for (int i = 0; i < 5; ++i) {

@@ -173,7 +173,8 @@ struct AudioOutput::Impl {
       const uint64_t target = now > steadyLead ? (now - steadyLead) / platform::kPcClocksPerChipSample : 0;
       uint64_t left = target > renderer.Position() ? target - renderer.Position() : 0;
       left = std::min<uint64_t>(left, kSteadyMostPerTurn);
-      while (left > 0) {
+      // A device waiting to take over goes first.
+      while (left > 0 && !deviceWaiting.load(std::memory_order_relaxed)) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kSteadyPiece));
         RenderChip(scratch, n);
         left -= n;
@@ -207,6 +208,7 @@ struct AudioOutput::Impl {
   ChipRenderer renderer;
   AudioClock clock;
   std::atomic<bool> renderBusy{false};
+  std::atomic<bool> deviceWaiting{false};  // a callback found the steady thread rendering
   std::atomic<int> owner{kNobody};
   std::atomic<uint64_t> activeGen{0};   // the stream allowed to render (0: none)
   std::atomic<uint64_t> lostGen{0};     // the last stream given up
@@ -254,10 +256,16 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
       std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
       return false;
     }
-    if (impl.activeGen.load(std::memory_order_acquire) != gen || !impl.TryAcquireRenderer()) {
+    if (impl.activeGen.load(std::memory_order_acquire) != gen) {
       std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
       return true;
     }
+    if (!impl.TryAcquireRenderer()) {
+      impl.deviceWaiting.store(true, std::memory_order_relaxed);
+      std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
+      return true;
+    }
+    impl.deviceWaiting.store(false, std::memory_order_relaxed);
     if (impl.activeGen.load(std::memory_order_relaxed) != gen || !resampler || !resampler->Ok()) {
       impl.ReleaseRenderer();
       std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
