@@ -14,7 +14,7 @@
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
 #include "replay/sequencer.h"
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "shell/dialogs.h"
 #include "shell/main_screen.h"
