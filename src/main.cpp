@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/audio/audio_output.h"
+#include "host/audio/tone_command.h"
 #include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "render") {
     return fennick::shell::RunRenderCommand({args.begin() + 1, args.end()});
+  }
+  if (!args.empty() && args[0] == "tone") {
+    return fennick::host::RunToneCommand({args.begin() + 1, args.end()});
   }
 
   fennick::host::AudioOptions audio;

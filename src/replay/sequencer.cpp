@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "replay/effects.h"
 #include "replay/frame_clock.h"
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "shell/main_screen.h"
 #include "shell/tracker.h"

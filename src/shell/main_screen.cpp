@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "replay/frame_clock.h"
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "shell/tracker.h"
 #include "song/song.h"
 

@@ -56,7 +56,18 @@ void ShowMessageAndWait(Tracker& t, const std::string& message) {
   ClearMessageRow(t, kMessageWidth);
   t.Con().ConsoleGoto(1, kMessageRow);
   t.Con().SetTextColour(15);
-  t.Con().ConsoleWrite("\a" + message.substr(0, kMessageWidth));
+  t.Con().ConsoleWrite('\a');
+  // A typed name may hold codes the console would act on (bell, line feed, carriage return):
+  // they show as their glyphs, so the line stays on its row.
+  for (char c : message.substr(0, kMessageWidth)) {
+    if (c == '\a' || c == '\n' || c == '\r') {
+      const platform::ScreenCursor at = t.Con().HardwareCursor();
+      t.Video().Put(at.row, at.column, platform::Cell{static_cast<uint8_t>(c), t.Con().TextAttribute()});
+      t.Con().ConsoleGoto(at.column + 2, at.row + 1);
+    } else {
+      t.Con().ConsoleWrite(c);
+    }
+  }
   t.Keys().ReadKey();
   ClearMessageRow(t, kMessageWidth);
 }

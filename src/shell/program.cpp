@@ -10,10 +10,11 @@
 #include "editor/order_list.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
+#include "platform/cp437.h"
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
 #include "replay/sequencer.h"
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "shell/dialogs.h"
 #include "shell/main_screen.h"
@@ -212,7 +213,8 @@ void LoadSongGivenAtStart(Tracker& t, const std::string& path) {
   std::string error;
   std::vector<std::string> warnings;
   if (!LoadModuleFile(t, path, error, &warnings)) {
-    ShowMessageAndWait(t, error + " - press a key");
+    // The path is UTF-8; the screen shows code page 437.
+    ShowMessageAndWait(t, platform::Utf8ToCp437(error) + " - press a key");
   } else {
     t.editor.OrderCursor = 0;
     ShowOrderPosition(t);

@@ -226,5 +226,20 @@ TEST_F(SaveTest, ALongNameIsShortenedInTheMessage) {
   h.Key(key::kEsc).Run();
 }
 
+TEST_F(SaveTest, ControlCodesOfTheNameStayOnTheMessageRow) {
+  // Ctrl-G and Ctrl-Enter are characters of the field like any other; the message names them
+  // without ringing or moving to the instrument line.
+  const std::string row5 = h.Row(5);
+  h.Ext(key::kAltS).Type(PathOf("missing/a")).Key(7).Key(10).Type("b").Key(key::kEnter).Run();
+  EXPECT_EQ(h.host.Bells(), 1);
+  EXPECT_EQ(h.Row(5), row5);
+  const std::string row4 = h.Row(4);
+  EXPECT_EQ(row4.find("Cannot save " + PathOf("missing/a") + "\u2022\u25D9b: path not found"), 0u)
+      << row4;
+  h.Key(key::kEsc).Run();
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  EXPECT_EQ(h.Row(5), row5);
+}
+
 }  // namespace
 }  // namespace fennick

@@ -195,6 +195,16 @@ TEST(StartWithSong, ASongThatCannotBeReadIsSaidAndTheEmptySongStays) {
   EXPECT_EQ(h.tracker.song.PatternCount(), 1);
 }
 
+TEST(StartWithSong, ANameOutsideAsciiIsShownInTheScreensOwnCharacters) {
+  testing::Harness h;
+  const std::string path = TempSongPath("caf\u00E9-");
+  h.Boot(false, path);
+  // The UTF-8 name of the file, shown as the characters it names (one cell each).
+  EXPECT_EQ(h.Row(4).find(path + ": cannot read: file not found - press a key"), 0u) << h.Row(4);
+  h.Key(' ').Run();
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+}
+
 TEST(StartWithSong, WhatTheLoadMendedIsSaid) {
   song::Song source;
   source.Patterns.slots[0] = std::make_unique<song::Pattern>();

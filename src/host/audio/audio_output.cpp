@@ -1,34 +1,530 @@
-// Audio output (no device yet: a steady clock keeps time, silently).
+// The audio output: the ring of stamped writes, the chip renderer with its owner (the device's
+// callback, or the steady thread while no device plays), the audio clock, and the device thread
+// that opens and reopens the device.
 #include "host/audio/audio_output.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "host/audio/audio_clock.h"
+#include "host/audio/audio_device.h"
+#include "host/audio/chip_renderer.h"
+#include "host/audio/resampler.h"
+#include "host/audio/spsc_ring.h"
+#include "opl2/timing.h"
 
 namespace fennick::host {
+namespace {
 
-struct AudioOutput::Impl {
-  std::chrono::steady_clock::time_point start;
-  bool started = false;
+constexpr size_t kRingCapacity = 16384;
+constexpr int64_t kMs = 1000000;
+// A playing stream that has not called back for this long is gone.
+constexpr int64_t kStallNs = 500 * kMs;
+// A new stream may take this long to get going (a server fills its buffer, wakes its sink).
+constexpr int64_t kStartGraceNs = 2500 * kMs;
+constexpr uint64_t kStartCallbacks = 8;
+// The chip runs ahead of what the device has consumed by the resampler's look-ahead, a few
+// milliseconds; the lead covers a buffer, that, and the program thread's own delays.
+constexpr int64_t kLeadSlackNs = 10 * kMs;
+constexpr size_t kSteadyPiece = 512;
+constexpr size_t kSteadyMostPerTurn = 8192;
+
+enum Owner : int { kNobody, kSteady, kDevice };
+enum LostBecause : int { kClosed, kFailed, kStalled, kRacing };
+
+const char* LostText(int why) {
+  switch (why) {
+    case kFailed: return "the device failed";
+    case kStalled: return "the device stopped calling back";
+    case kRacing: return "the device takes buffers faster than it plays them";
+    default: return "closed";
+  }
+}
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+platform::PcClock LeadFor(int64_t bufferNs) {
+  return static_cast<platform::PcClock>(
+      AudioClock::ClocksIn(std::max(2 * bufferNs, bufferNs + kLeadSlackNs)));
+}
+
+// The audio log: lines with the time of day, appended to the file the options name.
+class AudioLog {
+ public:
+  explicit AudioLog(std::string path) : path_(std::move(path)) {}
+  ~AudioLog() {
+    if (file_) std::fclose(file_);
+  }
+  AudioLog(const AudioLog&) = delete;
+  AudioLog& operator=(const AudioLog&) = delete;
+
+  void Line(const std::string& text) {
+    if (path_.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_) file_ = std::fopen(path_.c_str(), "a");
+    if (!file_) return;
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::fprintf(file_, "%s fennick audio: %s\n", stamp, line.c_str());
+    std::fflush(file_);
+  }
+
+ private:
+  std::string path_;
+  std::mutex mutex_;
+  std::FILE* file_ = nullptr;
 };
 
-AudioOutput::AudioOutput(const AudioOptions&) : impl_(std::make_unique<Impl>()) {}
-AudioOutput::~AudioOutput() = default;
+// Messages only (for listing devices).
+class LogEvents : public StreamEvents {
+ public:
+  explicit LogEvents(AudioLog& log) : log_(log) {}
+  bool Render(float*, unsigned, bool) override { return false; }
+  void Failed(const std::string& why) override { log_.Line("failed: " + why); }
+  void Log(const std::string& line) override { log_.Line(line); }
+
+ private:
+  AudioLog& log_;
+};
+
+}  // namespace
+
+struct AudioOutput::Impl {
+  struct StreamContext;
+
+  Impl(const AudioOptions& o, AudioEnvironment env)
+      : options(o),
+        backend(env.backend ? std::move(env.backend) : MakeRtAudioBackend()),
+        nowFn(std::move(env.nowNs)),
+        retryMs(env.retryMs),
+        log(o.logPath),
+        steadyLead(LeadFor(static_cast<int64_t>(std::max(1, o.bufferMs)) * kMs)) {}
+
+  int64_t NowNs() const { return nowFn ? nowFn() : SteadyNs(); }
+
+  // ---- the renderer, owned by whoever holds renderBusy
+  void AcquireRenderer() {
+    while (renderBusy.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  }
+  bool TryAcquireRenderer() { return !renderBusy.exchange(true, std::memory_order_acquire); }
+  void ReleaseRenderer() { renderBusy.store(false, std::memory_order_release); }
+
+  // Renders `n` chip samples, taking the writes that have arrived.
+  void RenderChip(int16_t* out, size_t n) {
+    renderer.Render(out, n, [this](StampedWrite& w) { return ring.TryPop(w); });
+  }
+
+  // The stream of generation `gen` is gone (or never got going): the steady clock takes over
+  // from the reading it had, and the device thread closes the stream. `holding`: the caller
+  // holds the renderer already.
+  void LoseStream(uint64_t gen, int64_t ns, LostBecause why, bool holding = false) {
+    if (!holding) AcquireRenderer();
+    if (activeGen.load(std::memory_order_relaxed) == gen) {
+      activeGen.store(0, std::memory_order_release);
+      if (owner.load(std::memory_order_relaxed) == kDevice) {
+        owner.store(kSteady, std::memory_order_release);
+        clock.SwitchToSteady(ns);
+        losses.fetch_add(1, std::memory_order_relaxed);
+      }
+      lostBecause.store(why, std::memory_order_relaxed);
+      lostGen.store(gen, std::memory_order_release);
+      lead.store(steadyLead, std::memory_order_relaxed);
+    }
+    if (!holding) ReleaseRenderer();
+  }
+
+  // ---- the steady thread: renders in real time while no device plays, and watches the device
+  void SteadyLoop() {
+    std::vector<int16_t> scratch(kSteadyPiece);
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+      lock.unlock();
+      const int64_t ns = NowNs();
+      if (owner.load(std::memory_order_acquire) == kSteady) RenderSteady(ns, scratch.data());
+      Watch(ns);
+      lock.lock();
+      const auto period = owner.load(std::memory_order_relaxed) == kSteady ? std::chrono::milliseconds(5)
+                                                                           : std::chrono::milliseconds(20);
+      cv.wait_for(lock, period, [this] { return stopping; });
+    }
+  }
+
+  void RenderSteady(int64_t ns, int16_t* scratch) {
+    if (!TryAcquireRenderer()) return;
+    if (owner.load(std::memory_order_relaxed) == kSteady) {
+      const platform::PcClock now = clock.Now(ns);
+      const uint64_t target = now > steadyLead ? (now - steadyLead) / platform::kPcClocksPerChipSample : 0;
+      uint64_t left = target > renderer.Position() ? target - renderer.Position() : 0;
+      left = std::min<uint64_t>(left, kSteadyMostPerTurn);
+      // A device waiting to take over goes first.
+      while (left > 0 && !deviceWaiting.load(std::memory_order_relaxed)) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kSteadyPiece));
+        RenderChip(scratch, n);
+        left -= n;
+      }
+    }
+    ReleaseRenderer();
+  }
+
+  void Watch(int64_t ns) {
+    const uint64_t gen = activeGen.load(std::memory_order_acquire);
+    if (gen == 0 || owner.load(std::memory_order_acquire) != kDevice) return;
+    const int64_t limit = callbacks.load(std::memory_order_relaxed) < kStartCallbacks ? kStartGraceNs : kStallNs;
+    if (ns - lastCallbackNs.load(std::memory_order_acquire) > limit) {
+      LoseStream(gen, ns, kStalled);
+    }
+  }
+
+  // ---- the device thread
+  void DeviceLoop();
+  bool TryOpen();
+  void CloseCurrent();
+
+  AudioOptions options;
+  std::shared_ptr<AudioBackend> backend;
+  std::function<int64_t()> nowFn;
+  int retryMs;
+  AudioLog log;
+  const platform::PcClock steadyLead;
+
+  SpscRing<StampedWrite, kRingCapacity> ring;
+  ChipRenderer renderer;
+  AudioClock clock;
+  std::atomic<bool> renderBusy{false};
+  std::atomic<bool> deviceWaiting{false};  // a callback found the steady thread rendering
+  std::atomic<int> owner{kNobody};
+  std::atomic<uint64_t> activeGen{0};   // the stream allowed to render (0: none)
+  std::atomic<uint64_t> lostGen{0};     // the last stream given up
+  std::atomic<int> lostBecause{kClosed};
+  std::atomic<platform::PcClock> lead{0};   // of the clock's present source
+  std::atomic<int64_t> lastCallbackNs{0};
+  std::atomic<uint64_t> callbacks{0};   // of the active stream
+  std::atomic<uint64_t> underruns{0}, losses{0}, opens{0}, dropped{0};
+  std::atomic<bool> started{false};
+  uint64_t generations = 0;             // device thread only
+
+  std::mutex mutex;                      // stopping, firstAttemptDone; the threads' sleeps
+  std::condition_variable cv;
+  bool stopping = false;
+  bool firstAttemptDone = false;
+  std::thread steadyThread, deviceThread;
+
+  struct Current;
+  std::unique_ptr<Current> current;      // device thread only
+  mutable std::mutex descriptionMutex;
+  std::string description;
+};
+
+// One open stream's side of the rendering: the resampler from the chip's rate to the stream's,
+// and where in the chip's timeline its frames lie.
+struct AudioOutput::Impl::StreamContext : StreamEvents {
+  StreamContext(Impl& i, uint64_t g) : impl(i), gen(g) {}
+
+  void Prepare(unsigned deviceRate, unsigned bufferFrames) {
+    rate = deviceRate;
+    ratio = opl2::kSampleRate / rate;
+    mono.assign(std::max<size_t>(bufferFrames, 256), 0.0f);
+    const int64_t bufferNs = static_cast<int64_t>(bufferFrames) * 1000000000 / std::max(1u, rate);
+    lead = LeadFor(bufferNs);
+    resampler = std::make_unique<Resampler>(opl2::kSampleRate, rate, &StreamContext::Fill, this);
+  }
+
+  static void Fill(void* self, int16_t* out, size_t n) { static_cast<StreamContext*>(self)->impl.RenderChip(out, n); }
+
+  bool Render(float* stereo, unsigned frames, bool underrun) override {
+    const int64_t ns = impl.NowNs();
+    if (underrun) impl.underruns.fetch_add(1, std::memory_order_relaxed);
+    if (failed.load(std::memory_order_acquire)) {
+      impl.LoseStream(gen, ns, kFailed);
+      std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
+      return false;
+    }
+    if (impl.activeGen.load(std::memory_order_acquire) != gen) {
+      std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
+      return true;
+    }
+    if (!impl.TryAcquireRenderer()) {
+      impl.deviceWaiting.store(true, std::memory_order_relaxed);
+      std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
+      return true;
+    }
+    impl.deviceWaiting.store(false, std::memory_order_relaxed);
+    if (impl.activeGen.load(std::memory_order_relaxed) != gen || !resampler || !resampler->Ok()) {
+      impl.ReleaseRenderer();
+      std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
+      return true;
+    }
+    if (!owning) {
+      // This stream takes the chip over where the steady thread left it.
+      owning = true;
+      origin = static_cast<double>(impl.renderer.Position());
+      firstNs = ns;
+      impl.owner.store(kDevice, std::memory_order_release);
+      impl.lead.store(lead, std::memory_order_relaxed);
+    }
+    const auto consumed = ClockAt(framesOut);
+    for (unsigned done = 0; done < frames;) {
+      const unsigned n = std::min<unsigned>(frames - done, static_cast<unsigned>(mono.size()));
+      resampler->Output(mono.data(), n);
+      for (unsigned i = 0; i < n; ++i) {
+        stereo[2 * (done + i)] = mono[i];
+        stereo[2 * (done + i) + 1] = mono[i];
+      }
+      done += n;
+    }
+    framesOut += frames;
+    impl.clock.DeviceProgress(ns, consumed, ClockAt(framesOut), lead);
+    impl.lastCallbackNs.store(ns, std::memory_order_release);
+    const uint64_t count = impl.callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
+    // A stream that takes buffers much faster than real time is not playing them (a server
+    // gone, writes failing at once): its clock must not carry the program along.
+    bool racing = false;
+    if (count > kStartCallbacks) {
+      const double aheadNs = static_cast<double>(framesOut) * 1e9 / rate - static_cast<double>(ns - firstNs);
+      racing = aheadNs > 250.0 * kMs;
+    }
+    if (racing) impl.LoseStream(gen, ns, kRacing, true);
+    impl.ReleaseRenderer();
+    return !racing;
+  }
+
+  platform::PcClock ClockAt(uint64_t frames) const {
+    return static_cast<platform::PcClock>((origin + static_cast<double>(frames) * ratio) * platform::kPcClocksPerChipSample);
+  }
+
+  void Failed(const std::string& why) override {
+    failed.store(true, std::memory_order_release);
+    Log("stream failed: " + why);
+  }
+  void Log(const std::string& line) override { impl.log.Line(line); }
+
+  Impl& impl;
+  const uint64_t gen;
+  std::atomic<bool> failed{false};
+  // The stream's thread only:
+  std::unique_ptr<Resampler> resampler;
+  std::vector<float> mono;
+  unsigned rate = 48000;
+  double ratio = 1.0;
+  platform::PcClock lead = 0;
+  bool owning = false;
+  double origin = 0;        // the chip sample the stream's first frame corresponds to
+  uint64_t framesOut = 0;
+  int64_t firstNs = 0;
+};
+
+struct AudioOutput::Impl::Current {
+  std::unique_ptr<StreamContext> context;
+  std::unique_ptr<AudioStream> stream;
+  int64_t openedNs = 0;
+};
+
+bool AudioOutput::Impl::TryOpen() {
+  auto context = std::make_unique<StreamContext>(*this, ++generations);
+  std::string error;
+  auto stream = backend->Open(options, *context, error);
+  if (!stream) {
+    log.Line("no device: " + error);
+    return false;
+  }
+  context->Prepare(stream->Rate(), stream->BufferFrames());
+  if (!context->resampler->Ok()) {
+    log.Line("resampler: " + context->resampler->Error());
+    return false;
+  }
+  callbacks.store(0, std::memory_order_relaxed);
+  lastCallbackNs.store(NowNs(), std::memory_order_relaxed);
+  activeGen.store(context->gen, std::memory_order_release);
+  if (!stream->Start(error)) {
+    activeGen.store(0, std::memory_order_release);
+    log.Line("cannot start " + stream->Name() + ": " + error);
+    return false;
+  }
+  opens.fetch_add(1, std::memory_order_relaxed);
+  char text[256];
+  std::snprintf(text, sizeof text, "%s @ %u Hz, %u frames", stream->Name().c_str(), stream->Rate(),
+                stream->BufferFrames());
+  log.Line(std::string("playing through ") + text);
+  {
+    std::lock_guard<std::mutex> lock(descriptionMutex);
+    description = text;
+  }
+  current = std::make_unique<Current>();
+  current->context = std::move(context);
+  current->stream = std::move(stream);
+  current->openedNs = SteadyNs();
+  return true;
+}
+
+void AudioOutput::Impl::CloseCurrent() {
+  if (!current) return;
+  const uint64_t gen = current->context->gen;
+  LoseStream(gen, NowNs(), kClosed);
+  current->stream.reset();   // stops the callbacks (joins the stream's thread)
+  current.reset();
+  std::lock_guard<std::mutex> lock(descriptionMutex);
+  description.clear();
+}
+
+void AudioOutput::Impl::DeviceLoop() {
+  int64_t nextAttempt = SteadyNs();
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!stopping) {
+    lock.unlock();
+    if (current) {
+      const uint64_t gen = current->context->gen;
+      bool gone = lostGen.load(std::memory_order_acquire) == gen;
+      if (!gone && current->context->failed.load(std::memory_order_acquire)) gone = true;
+      if (!gone && callbacks.load(std::memory_order_relaxed) == 0 &&
+          SteadyNs() - current->openedNs > kStartGraceNs) {
+        log.Line("the device never called back");
+        gone = true;
+      }
+      if (gone) {
+        const bool lost = lostGen.load(std::memory_order_acquire) == gen;
+        log.Line("lost " + current->stream->Name() + " (" +
+                 (lost ? LostText(lostBecause.load(std::memory_order_relaxed)) : "it failed") +
+                 "); carrying on with the steady clock");
+        CloseCurrent();
+        nextAttempt = SteadyNs() + static_cast<int64_t>(retryMs) * kMs;
+      }
+    }
+    bool attempted = false;
+    if (!current && SteadyNs() >= nextAttempt) {
+      attempted = true;
+      if (!TryOpen()) nextAttempt = SteadyNs() + static_cast<int64_t>(retryMs) * kMs;
+    }
+    lock.lock();
+    if (attempted && !firstAttemptDone) {
+      firstAttemptDone = true;
+      cv.notify_all();
+    }
+    cv.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping; });
+  }
+  lock.unlock();
+  CloseCurrent();
+}
+
+AudioOutput::AudioOutput(const AudioOptions& options) : AudioOutput(options, AudioEnvironment{}) {}
+
+AudioOutput::AudioOutput(const AudioOptions& options, AudioEnvironment environment)
+    : impl_(std::make_unique<Impl>(options, std::move(environment))) {}
+
+AudioOutput::~AudioOutput() { Stop(); }
 
 void AudioOutput::Start() {
-  impl_->start = std::chrono::steady_clock::now();
-  impl_->started = true;
+  Impl& m = *impl_;
+  if (m.started.load()) return;
+  m.clock.Reset(m.NowNs(), 0);
+  m.started.store(true, std::memory_order_release);
+  if (m.options.mode == AudioOptions::Mode::None) return;
+  m.owner.store(kSteady, std::memory_order_release);
+  m.steadyThread = std::thread([&m] { m.SteadyLoop(); });
+  m.deviceThread = std::thread([&m] { m.DeviceLoop(); });
+  std::unique_lock<std::mutex> lock(m.mutex);
+  m.cv.wait_for(lock, std::chrono::seconds(5), [&m] { return m.firstAttemptDone || m.stopping; });
 }
-void AudioOutput::Stop() {}
+
+void AudioOutput::Stop() {
+  Impl& m = *impl_;
+  {
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.stopping = true;
+  }
+  m.cv.notify_all();
+  if (m.deviceThread.joinable()) m.deviceThread.join();
+  if (m.steadyThread.joinable()) m.steadyThread.join();
+  m.owner.store(kNobody, std::memory_order_release);
+}
 
 platform::PcClock AudioOutput::Now() const {
-  if (!impl_->started) return 0;
-  auto elapsed = std::chrono::steady_clock::now() - impl_->start;
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-  return static_cast<platform::PcClock>(static_cast<__int128>(ns) * platform::kPcClockHz / 1000000000);
+  if (!impl_->started.load(std::memory_order_acquire)) return 0;
+  return impl_->clock.Now(impl_->NowNs());
 }
 
-void AudioOutput::OplWrite(platform::PcClock, uint8_t, uint8_t) {}
-bool AudioOutput::HasDevice() const { return false; }
-uint64_t AudioOutput::Underruns() const { return 0; }
-std::vector<std::string> AudioOutput::ListDevices(const std::string&) { return {}; }
+std::chrono::nanoseconds AudioOutput::TimeUntil(platform::PcClock clock) const {
+  const platform::PcClock now = Now();
+  if (now >= clock) return std::chrono::nanoseconds(0);
+  return std::chrono::nanoseconds(AudioClock::NanosecondsIn(static_cast<int64_t>(clock - now)));
+}
+
+platform::PcClock AudioOutput::WaitUntil(platform::PcClock clock, std::chrono::nanoseconds maxWait) const {
+  const auto deadline = std::chrono::steady_clock::now() + maxWait;
+  for (;;) {
+    const platform::PcClock now = Now();
+    if (now >= clock) return now;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds(0)) return now;
+    // The device clock may wait at the end of a buffer for the next callback: look again
+    // after at most a millisecond once the estimate has passed.
+    auto sleep = std::min<std::chrono::nanoseconds>(TimeUntil(clock), left);
+    sleep = std::max<std::chrono::nanoseconds>(sleep, std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(sleep, left));
+  }
+}
+
+void AudioOutput::OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) {
+  Impl& m = *impl_;
+  if (m.options.mode == AudioOptions::Mode::None) return;
+  const StampedWrite w{clock, reg, value};
+  if (m.ring.TryPush(w)) return;
+  // Full: the renderer takes writes within a buffer. Wait for room a little, never for ever.
+  if (m.started.load(std::memory_order_acquire) && m.owner.load(std::memory_order_acquire) != kNobody) {
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (m.ring.TryPush(w)) return;
+    }
+  }
+  m.dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool AudioOutput::HasDevice() const { return impl_->owner.load(std::memory_order_acquire) == kDevice; }
+uint64_t AudioOutput::Underruns() const { return impl_->underruns.load(std::memory_order_relaxed); }
+uint64_t AudioOutput::DeviceLosses() const { return impl_->losses.load(std::memory_order_relaxed); }
+uint64_t AudioOutput::DeviceOpens() const { return impl_->opens.load(std::memory_order_relaxed); }
+uint64_t AudioOutput::DroppedWrites() const { return impl_->dropped.load(std::memory_order_relaxed); }
+size_t AudioOutput::QueuedWrites() const { return impl_->ring.Size(); }
+
+std::string AudioOutput::DeviceDescription() const {
+  std::lock_guard<std::mutex> lock(impl_->descriptionMutex);
+  return impl_->description;
+}
+
+platform::PcClock AudioOutput::Lead() const {
+  const platform::PcClock lead = impl_->lead.load(std::memory_order_relaxed);
+  return lead ? lead : impl_->steadyLead;
+}
+
+std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath) {
+  AudioLog log(logPath);
+  LogEvents events(log);
+  // The JACK client library reports a missing server on the standard error by itself.
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && devnull >= 0) dup2(devnull, 2);
+  auto lines = MakeRtAudioBackend()->List(events);
+  if (saved >= 0 && devnull >= 0) dup2(saved, 2);
+  if (devnull >= 0) close(devnull);
+  if (saved >= 0) close(saved);
+  return lines;
+}
 
 }  // namespace fennick::host

@@ -10,7 +10,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "replay/replay_state.h"
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "shell/main_screen.h"
 #include "shell/module_load.h"
 #include "shell/program.h"

@@ -1,7 +1,7 @@
 // Spectrum bars and voice switches.
 #include <gtest/gtest.h>
 
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "replay_fixture.h"
 

@@ -1,5 +1,5 @@
 // Spectrum bars and voice switches.
-#include "replay/spectrum.h"
+#include "replay/note_spectrum.h"
 
 #include "replay/voice.h"
 #include "shell/main_screen.h"

@@ -1,0 +1,59 @@
+// The sound device as the audio output sees it: a backend that lists devices and opens an output
+// stream, which then pulls interleaved stereo frames through StreamEvents on its own thread.
+// The real backend is RtAudio's; tests put a scripted one in its place.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio/audio_output.h"
+
+namespace fennick::host {
+
+// What an open stream tells its owner.
+class StreamEvents {
+ public:
+  virtual ~StreamEvents() = default;
+  // On the stream's thread: fill `frames` interleaved stereo frames. `underrun` when the device
+  // ran dry before this call. Returns false when the stream should stop.
+  virtual bool Render(float* stereo, unsigned frames, bool underrun) = 0;
+  // Any thread: the stream cannot go on.
+  virtual void Failed(const std::string& why) = 0;
+  // Any thread: a message of the audio library.
+  virtual void Log(const std::string& line) = 0;
+};
+
+// An open output stream; destroying it stops and closes it.
+class AudioStream {
+ public:
+  virtual ~AudioStream() = default;
+  // Starts the callbacks. False with a reason when the device refuses.
+  virtual bool Start(std::string& error) = 0;
+  virtual unsigned Rate() const = 0;          // frames per second
+  virtual unsigned BufferFrames() const = 0;  // frames per Render call
+  virtual std::string Name() const = 0;
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // One line per output device: "N  API  name" (N is what --audio N selects).
+  virtual std::vector<std::string> List(StreamEvents& log) = 0;
+  // Opens (without starting) the output the options select, with buffers of about
+  // `bufferMs`. Null with a reason when there is none.
+  virtual std::unique_ptr<AudioStream> Open(const AudioOptions& options, StreamEvents& events,
+                                            std::string& error) = 0;
+};
+
+std::shared_ptr<AudioBackend> MakeRtAudioBackend();
+
+// What AudioOutput runs on; the defaults are the real ones.
+struct AudioEnvironment {
+  std::shared_ptr<AudioBackend> backend;  // null: RtAudio
+  std::function<int64_t()> nowNs;         // null: the steady clock
+  int retryMs = 2000;                     // between attempts to open a device again
+};
+
+}  // namespace fennick::host

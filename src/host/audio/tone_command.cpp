@@ -1,0 +1,124 @@
+// The tone command: the register writes of a plain sine note on channel 0, stamped like the
+// program's own (one write every 43 PC clocks), through AudioOutput in real time.
+#include "host/audio/tone_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/audio/audio_output.h"
+#include "opl2/timing.h"
+
+namespace fennick::host {
+namespace {
+
+constexpr platform::PcClock kWriteSpacing = 43;  // one program-level register write
+
+struct Note {
+  int fnum;
+  int block;
+};
+
+// The block and frequency number nearest to `hz` (frequency = fnum * rate / 2^(20 - block)).
+Note NoteFor(double hz) {
+  for (int block = 0; block < 8; ++block) {
+    const double fnum = hz * std::ldexp(1.0, 20 - block) / opl2::kSampleRate;
+    if (fnum < 1023.5) return {static_cast<int>(std::lround(fnum)), block};
+  }
+  return {1023, 7};
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: fennick tone [--seconds S] [--hz F] [--audio default|none|DEVICE]\n"
+               "                    [--buffer-ms N] [--audio-log FILE] [--status]\n");
+}
+
+}  // namespace
+
+int RunToneCommand(const std::vector<std::string>& args) {
+  AudioOptions options;
+  double seconds = 2.0;
+  double hz = 440.0;
+  bool status = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--seconds" && hasValue) {
+      seconds = std::atof(args[++i].c_str());
+    } else if (a == "--hz" && hasValue) {
+      hz = std::atof(args[++i].c_str());
+    } else if (a == "--audio" && hasValue) {
+      const std::string& v = args[++i];
+      if (v == "none") {
+        options.mode = AudioOptions::Mode::None;
+      } else if (v != "default") {
+        options.mode = AudioOptions::Mode::Named;
+        options.device = v;
+      }
+    } else if (a == "--buffer-ms" && hasValue) {
+      options.bufferMs = std::atoi(args[++i].c_str());
+    } else if (a == "--audio-log" && hasValue) {
+      options.logPath = args[++i];
+    } else if (a == "--status") {
+      status = true;
+    } else {
+      Usage();
+      return 1;
+    }
+  }
+  if (seconds <= 0 || hz < 20 || hz > 6000 || options.bufferMs < 1 || options.bufferMs > 500) {
+    Usage();
+    return 1;
+  }
+
+  AudioOutput output(options);
+  output.Start();
+  const Note note = NoteFor(hz);
+  const uint8_t keyOn = static_cast<uint8_t>(0x20 | (note.block << 2) | (note.fnum >> 8));
+  const struct {
+    uint8_t reg, value;
+  } writes[] = {
+      {0x20, 0x01}, {0x40, 0x3F}, {0x60, 0xF0}, {0x80, 0x0F},  // modulator: silent
+      {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x0F},  // carrier: sustained, full level
+      {0xC0, 0x01},                                            // additive, no feedback
+      {0xA0, static_cast<uint8_t>(note.fnum & 0xFF)}, {0xB0, keyOn},
+  };
+  platform::PcClock t = output.Now();
+  for (const auto& w : writes) {
+    output.OplWrite(t, w.reg, w.value);
+    t += kWriteSpacing;
+  }
+  const platform::PcClock keyOnAt = t - kWriteSpacing;
+  const auto length = static_cast<platform::PcClock>(seconds * platform::kPcClockHz);
+  platform::PcClock nextStatus = keyOnAt;
+  for (;;) {
+    const platform::PcClock now = output.WaitUntil(std::min(keyOnAt + length, nextStatus), std::chrono::seconds(1));
+    if (status && now >= nextStatus) {
+      std::printf("t=%.2f s device=%s losses=%llu opens=%llu underruns=%llu\n",
+                  static_cast<double>(now) / platform::kPcClockHz,
+                  output.HasDevice() ? output.DeviceDescription().c_str() : "(none)",
+                  static_cast<unsigned long long>(output.DeviceLosses()),
+                  static_cast<unsigned long long>(output.DeviceOpens()),
+                  static_cast<unsigned long long>(output.Underruns()));
+      std::fflush(stdout);
+      nextStatus += platform::kPcClockHz;
+    }
+    if (now >= keyOnAt + length) break;
+  }
+  t = std::max(output.Now(), keyOnAt + length);
+  output.OplWrite(t, 0xB0, static_cast<uint8_t>(keyOn & ~0x20));
+  output.WaitUntil(t + platform::kPcClockHz / 5, std::chrono::seconds(2));
+  std::printf("tone: %.2f Hz (block %d, fnum %d) for %.2f s; device: %s; lead %.1f ms; "
+              "underruns %llu; device losses %llu; opens %llu\n",
+              note.fnum * opl2::kSampleRate / std::ldexp(1.0, 20 - note.block), note.block, note.fnum,
+              seconds, output.DeviceOpens() ? output.DeviceDescription().c_str() : "none",
+              static_cast<double>(output.Lead()) * 1000.0 / platform::kPcClockHz,
+              static_cast<unsigned long long>(output.Underruns()),
+              static_cast<unsigned long long>(output.DeviceLosses()),
+              static_cast<unsigned long long>(output.DeviceOpens()));
+  output.Stop();
+  return 0;
+}
+
+}  // namespace fennick::host

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A note previewed from the keyboard of the real tracker, heard through a private PulseAudio
+# server with a null sink: the tracker runs in tmux with a song whose instrument 1 is a plain
+# sine, the note key "q" (C-2, 130.1 Hz) is pressed with edit mode off, and the sink's monitor is
+# recorded with parec and checked for the note's pitch and level.
+#   preview_e2e.sh FENNICK AUDIO_ANALYZE SONG
+set -euo pipefail
+fennick="$1"
+analyze="$2"
+song="$3"
+
+for tool in pulseaudio parec pactl pacat tmux; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
+done
+
+work="$(mktemp -d)"
+pa_pid=""
+rec_pid=""
+keep_pid=""
+tmux_socket="fennick-preview-$$"
+cleanup() {
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  for pid in "$rec_pid" "$keep_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  if [ -n "$pa_pid" ]; then
+    kill "$pa_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pa_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pa_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+socket="$XDG_RUNTIME_DIR/pulse.sock"
+export PULSE_SERVER="unix:$socket"
+sink=fennick_preview
+pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+  --load="module-null-sink sink_name=$sink rate=48000" \
+  --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
+  --log-target=file:"$work/pulseaudio.log" &
+pa_pid=$!
+for _ in $(seq 100); do
+  pactl info >/dev/null 2>&1 && break
+  kill -0 "$pa_pid" 2>/dev/null || break
+  sleep 0.1
+done
+pactl info >/dev/null 2>&1 || { echo "FAIL: the PulseAudio server did not start"; cat "$work/pulseaudio.log"; exit 1; }
+# An idle null sink only wakes every couple of seconds; a silent stream keeps it running.
+pacat --playback --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
+  --device="$sink" /dev/zero &
+keep_pid=$!
+
+screen() { tmux -L "$tmux_socket" capture-pane -p -t fennick; }
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: never saw '$1' on the screen:"; screen; exit 1
+}
+
+tmux -L "$tmux_socket" new-session -d -s fennick -x 100 -y 30 \
+  "env PULSE_SERVER='$PULSE_SERVER' XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' HOME='$HOME' TERM=xterm-256color \
+   '$fennick' --audio default --audio-log '$work/audio.log' '$song'; sleep 30"
+wait_for "Press any key"
+tmux -L "$tmux_socket" send-keys -t fennick x
+wait_for "Instrument:  1 (sine"
+
+parec --device="$sink.monitor" --format=s16le --rate=48000 --channels=1 --raw \
+  --latency-msec=10 > "$work/recording.raw" &
+rec_pid=$!
+sleep 0.5
+tmux -L "$tmux_socket" send-keys -t fennick q   # edit mode is off: the key previews C-2
+sleep 2.5
+kill "$rec_pid"; wait "$rec_pid" 2>/dev/null || true; rec_pid=""
+tmux -L "$tmux_socket" send-keys -t fennick C-q
+wait_for "Are you sure"
+tmux -L "$tmux_socket" send-keys -t fennick y
+
+echo "audio log:"; cat "$work/audio.log" 2>/dev/null || true
+grep -q "playing through pulse" "$work/audio.log" || { echo "FAIL: the tracker did not play through the server"; exit 1; }
+"$analyze" "$work/recording.raw" 48000 130.1 0.03 0.5
