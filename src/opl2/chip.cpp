@@ -51,7 +51,7 @@ void Chip::Reset() {
   position_ = 0;
   pendingLate_ = 0;
   noise_ = kNoiseAtComputationMinus1;
-  rhythmAny_ = false;
+  rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
   lastClock_ = 0;
@@ -192,8 +192,9 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
 }
 
 void Chip::UpdateRhythmFlag() {
-  rhythmAny_ = false;
-  for (int s = 12; s < kSlots; ++s) rhythmAny_ = rhythmAny_ || reg::Rhythm(slots_[s].rBD);
+  rhythmSlots_ = 0;
+  for (int s = 12; s < kSlots; ++s)
+    if (reg::Rhythm(slots_[s].rBD)) rhythmSlots_ = static_cast<uint8_t>(rhythmSlots_ | 1u << (s - 12));
 }
 
 // Recomputes everything a slot derives from its register copies.
@@ -276,7 +277,7 @@ void Chip::UpdateIncrement(Slot& s) const {
 // ---------------------------------------------------------------------------------------------
 // Sample generation
 
-void Chip::BeginComputation(int64_t comp) {
+[[gnu::always_inline]] inline void Chip::BeginComputation(int64_t comp) {
   // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2. Rates below
   // 12 step only with p = 1, so lambda (1 + trailing zeros of T, 0 for T = 0 or > 12 zeros)
   // matters only then.
@@ -306,50 +307,58 @@ void Chip::BeginComputation(int64_t comp) {
   }
 }
 
+// The envelope's step for this sample (taken only when the step table or a pending transition
+// says something happens). Returns true for a key-on restart.
+bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
+  int level = s.level;
+  int state = s.state;
+  const int size = stepRow[s.stepCol];
+  bool restart = false;
+  if (s.key && state == kRelease) {
+    // Key-on while released: the accumulator restarts, no envelope step this sample except the
+    // instant attack; attack from here.
+    restart = true;
+    s.acc = 0;
+    if (s.instantAttack) level = 0;
+    state = kAttack;
+  } else if (level >= kOffZone && state != kAttack) {
+    level = 511;  // off zone
+  } else {
+    switch (state) {
+      case kAttack:  // exponential approach, E -= ceil((E + 1) / 2^(4 - s))
+        if (level == 0) {
+          state = kDecay;
+        } else if (s.key && size) {
+          const int k = 4 - size;
+          level -= (level + (1 << k)) >> k;
+        }
+        break;
+      case kDecay:  // until the top five bits equal the sustain level
+        if ((level >> 4) == s.slCmp) state = kSustain;
+        else if (size) level += 1 << (size - 1);
+        break;
+      default:  // sustain (RR when percussive) and release
+        if (size) level += 1 << (size - 1);
+        break;
+    }
+  }
+  if (!s.key) state = kRelease;
+  s.level = static_cast<uint16_t>(level);
+  s.state = static_cast<uint8_t>(state);
+  Refresh(s);
+  return restart;
+}
+
 template <bool KeepPhase, class Index>
-inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem8, Index index) {
+[[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem8, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
   const int32_t att8 = s.envAtt8 + trem8[s.tremSel];
   const uint32_t phase = s.acc >> (32 - 10);
   OpResult r{0, s.mute, s.heard};
   if (stepRow[s.curCol]) [[unlikely]] {
-    int level = s.level;
-    int state = s.state;
-    const int size = stepRow[s.stepCol];
-    if (s.key && state == kRelease) {
-      // Key-on while released: the accumulator restarts, no envelope step this sample except the
-      // instant attack; this sample is not muted; attack from here.
-      r.muted = 0;
-      r.heard = s.mixed ? -1 : 0;
-      s.acc = 0;
-      if (s.instantAttack) level = 0;
-      state = kAttack;
-    } else if (level >= kOffZone && state != kAttack) {
-      level = 511;  // off zone
-    } else {
-      switch (state) {
-        case kAttack:  // exponential approach, E -= ceil((E + 1) / 2^(4 - s))
-          if (level == 0) {
-            state = kDecay;
-          } else if (s.key && size) {
-            const int k = 4 - size;
-            level -= (level + (1 << k)) >> k;
-          }
-          break;
-        case kDecay:  // until the top five bits equal the sustain level
-          if ((level >> 4) == s.slCmp) state = kSustain;
-          else if (size) level += 1 << (size - 1);
-          break;
-        default:  // sustain (RR when percussive) and release
-          if (size) level += 1 << (size - 1);
-          break;
-      }
-    }
-    if (!s.key) state = kRelease;
-    s.level = static_cast<uint16_t>(level);
-    s.state = static_cast<uint8_t>(state);
-    Refresh(s);
+    // A restarted slot is not muted in this sample (the refreshed attack state says so).
+    if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
   }
   if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
   s.acc += s.inc;
@@ -376,7 +385,7 @@ inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   (Late ? late : early) += k.value & k.heard;
 }
 
-void Chip::RunComputation(int32_t& early, int32_t& late) {
+[[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
   RunChannel<0, false, false>(e, l);
   RunChannel<1, false, false>(e, l);
@@ -384,8 +393,10 @@ void Chip::RunComputation(int32_t& early, int32_t& late) {
   RunChannel<6, false, false>(e, l);
   RunChannel<7, false, false>(e, l);
   RunChannel<8, false, false>(e, l);
-  if (rhythmAny_) {
-    RunRhythmChannels(e, l);
+  if (rhythmSlots_ == kAllRhythmSlots) {
+    RunRhythmChannels<true>(e, l);
+  } else if (rhythmSlots_) {
+    RunRhythmChannels<false>(e, l);
   } else {
     RunChannel<12, true, false>(e, l);
     RunChannel<13, true, true>(e, l);
@@ -395,9 +406,11 @@ void Chip::RunComputation(int32_t& early, int32_t& late) {
   late = l;
 }
 
-// Channels 6-8 with each slot following its own view of rhythm mode.
-void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
-  auto rhythm = [this](int s) { return reg::Rhythm(slots_[s].rBD); };
+// Channels 6-8 with each slot following its own view of rhythm mode (All: every one of them sees
+// it on, as it does but for the computation or two after a BD write).
+template <bool All>
+inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
+  auto rhythm = [this](int s) { return All || (rhythmSlots_ >> (s - 12)) & 1; };
   auto feedback = [](const Slot& s) { return ((s.out1 + s.out2) >> s.fbShift) & s.fbMask; };
   auto keep = [](Slot& s, int32_t v) {
     s.out2 = s.out1;

@@ -101,7 +101,7 @@ class Chip {
     uint8_t value;
   };
 
-  void ApplyDue(int64_t comp);
+  [[gnu::noinline]] void ApplyDue(int64_t comp);
   void ApplyWriteAt(const QueuedWrite& w, int64_t comp);
   void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
   void UpdateSlot(int slot);
@@ -114,10 +114,12 @@ class Chip {
     int32_t heard;  // -1 when it is not muted and its connection puts it in the mix
   };
   static void Refresh(Slot& s);
+  [[gnu::noinline]] static bool StepEnvelope(Slot& s, const uint8_t* stepRow);
   template <bool KeepPhase, class Index>
   static OpResult RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index);
   template <int Mod, bool Late, bool KeepPhase>
   void RunChannel(int32_t& early, int32_t& late);
+  template <bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
   void RunComputation(int32_t& early, int32_t& late);
 
@@ -129,7 +131,8 @@ class Chip {
   const uint8_t* stepRow_ = nullptr;
   std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep
   int vibPos_ = 0;
-  bool rhythmAny_ = false;         // some slot of channels 6-8 sees rhythm mode
+  static constexpr uint8_t kAllRhythmSlots = 0x3F;
+  uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;
@@ -142,7 +145,7 @@ class Chip {
 
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
-constexpr int16_t DacWord(int32_t sum) {
+[[gnu::always_inline]] constexpr int16_t DacWord(int32_t sum) {
   sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
   // Bits dropped, by the clamped sum's top bits: the exponent is the smallest that fits.
   constexpr auto kShift = [] {
