@@ -242,9 +242,9 @@ void Chip::UpdateSlot(int slot) {
 }
 
 // Recomputes what the per-sample fast path relies on from level, state, key and registers.
-void Chip::Refresh(Slot& s) {
+void Chip::Refresh(Slot& s) const {
   const bool attack = s.state == kAttack;
-  s.envAtt8 = 8 * (s.level + s.attBase);
+  s.att8 = 8 * (s.level + s.attBase) + trem8_[s.tremSel];
   s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
   s.heard = s.mixed ? ~s.mute : 0;
   // In the off zone nothing steps; the snap to 511 itself takes the full path.
@@ -295,8 +295,11 @@ void Chip::UpdateIncrement(Slot& s) const {
   if ((n1 & 63) == 0) {
     const int pos = static_cast<int>((n1 >> 6) % 210);
     const int u = pos <= 105 ? pos : 210 - pos;
-    trem8_[1] = 8 * (u >> 4);
-    trem8_[2] = 8 * (u >> 2);
+    const std::array<int32_t, 3> trem8 = {0, 8 * (u >> 4), 8 * (u >> 2)};
+    if (trem8 != trem8_) {
+      trem8_ = trem8;
+      for (Slot& s : slots_) s.att8 = 8 * (s.level + s.attBase) + trem8_[s.tremSel];
+    }
   }
 
   // Vibrato position floor((m+2)/1024) mod 8.
@@ -350,10 +353,10 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
 }
 
 template <bool KeepPhase, class Index>
-[[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem8, Index index) {
+[[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
-  const int32_t att8 = s.envAtt8 + trem8[s.tremSel];
+  const int32_t att8 = s.att8;
   const uint32_t phase = s.acc >> (32 - 10);
   OpResult r{0, s.mute, s.heard};
   if (stepRow[s.curCol]) [[unlikely]] {
@@ -375,11 +378,11 @@ inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
   const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<KeepPhase>(mo, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+  const OpResult m = RunOperator<KeepPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
   mo.out2 = mo.out1;
   mo.out1 = m.value;
   const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<KeepPhase>(ca, stepRow_, trem8_, [modIn](uint32_t ph) { return ph + modIn; });
+  const OpResult k = RunOperator<KeepPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
   ca.out1 = k.value;
   early += m.value & m.heard;
   (Late ? late : early) += k.value & k.heard;
@@ -428,7 +431,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
   const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<true>(s12, stepRow_, trem8_, [fb12](uint32_t ph) { return ph + fb12; });
+  const OpResult r12 = RunOperator<true>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
   keep(s12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
@@ -437,14 +440,14 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator<true>(s13, stepRow_, trem8_, [c17, noiseHiHat, cross](uint32_t h) {
+    r13 = RunOperator<true>(s13, stepRow_, [c17, noiseHiHat, cross](uint32_t h) {
       const uint32_t x = cross(h, c17);
       return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
     });
     early += 2 * heard(r13);
   } else {
     const int32_t fb = feedback(s13);
-    r13 = RunOperator<true>(s13, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    r13 = RunOperator<true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r13);
   }
   keep(s13, r13.value);
@@ -453,11 +456,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<true>(s14, stepRow_, trem8_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<true>(s14, stepRow_, [](uint32_t ph) { return ph; });
     early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
-    r14 = RunOperator<true>(s14, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    r14 = RunOperator<true>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r14);
   }
   keep(s14, r14.value);
@@ -465,7 +468,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
   const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<true>(s15, stepRow_, trem8_, [mod15](uint32_t ph) { return ph + mod15; });
+  const OpResult r15 = RunOperator<true>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
   s15.out1 = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
@@ -474,11 +477,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<true>(s16, stepRow_, trem8_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<true>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
     late += 2 * heard(r16);
   } else {
     const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<true>(s16, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    r16 = RunOperator<true>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r16);
   }
   s16.out1 = r16.value;
@@ -488,11 +491,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r17;
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
-    r17 = RunOperator<true>(s17, stepRow_, trem8_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    r17 = RunOperator<true>(s17, stepRow_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
     late += 2 * heard(r17);
   } else {
     const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<true>(s17, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    r17 = RunOperator<true>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r17);
   }
   s17.out1 = r17.value;

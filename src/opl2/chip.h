@@ -69,7 +69,7 @@ class Chip {
     uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
     int32_t out1 = 0;        // value of the last computation
     int32_t out2 = 0;        // and of the one before (feedback history)
-    int32_t envAtt8 = 0;     // 8 * (level + 4*TL + KSL): envelope attenuation in log units
+    int32_t att8 = 0;        // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
     int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
     int32_t fbMask = 0;      // 0 when FB = 0
     int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
@@ -113,10 +113,10 @@ class Chip {
     int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
     int32_t heard;  // -1 when it is not muted and its connection puts it in the mix
   };
-  static void Refresh(Slot& s);
-  [[gnu::noinline]] static bool StepEnvelope(Slot& s, const uint8_t* stepRow);
+  void Refresh(Slot& s) const;
+  [[gnu::noinline]] bool StepEnvelope(Slot& s, const uint8_t* stepRow);
   template <bool KeepPhase, class Index>
-  static OpResult RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index);
+  OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   template <int Mod, bool Late, bool KeepPhase>
   void RunChannel(int32_t& early, int32_t& late);
   template <bool All>
@@ -129,7 +129,7 @@ class Chip {
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
   const uint8_t* stepRow_ = nullptr;
-  std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep
+  std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep (in att8)
   int vibPos_ = 0;
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
