@@ -46,6 +46,10 @@ void Chip::Reset() {
   vibPos_ = 0;
   trem8_ = {};
   slots_ = {};
+  static_assert(kStepColumns == tables::kStepColumns);
+  colSlots_ = {};
+  colSlots_[slots_[0].curCol] = (1u << kSlots) - 1;
+  colsInUse_ = 0;
   for (int s = 0; s < kSlots; ++s) UpdateSlot(s);
   timers_.Reset();
   position_ = 0;
@@ -242,9 +246,9 @@ void Chip::UpdateSlot(int slot) {
 }
 
 // Recomputes what the per-sample fast path relies on from level, state, key and registers.
-void Chip::Refresh(Slot& s) const {
+void Chip::Refresh(Slot& s) {
   const bool attack = s.state == kAttack;
-  s.att8 = 8 * (s.level + s.attBase) + trem8_[s.tremSel];
+  s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
   s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
   s.heard = s.mixed ? ~s.mute : 0;
   // In the off zone nothing steps; the snap to 511 itself takes the full path.
@@ -254,7 +258,15 @@ void Chip::Refresh(Slot& s) const {
               || (attack && s.level == 0)                            // attack -> decay
               || (s.state == kDecay && (s.level >> 4) == s.slCmp)    // decay -> sustain
               || (!attack && s.level >= kOffZone && s.level != 511); // snap to 511
-  s.curCol = attention ? static_cast<uint8_t>(tables::kAttentionColumn) : s.stepCol;
+  const uint8_t col = attention ? static_cast<uint8_t>(tables::kAttentionColumn) : s.stepCol;
+  if (col != s.curCol) {
+    // Keep the record of the columns in use.
+    const uint32_t bit = 1u << (&s - slots_.data());
+    if ((colSlots_[s.curCol] &= ~bit) == 0 && s.curCol < 64) colsInUse_ &= ~(uint64_t{1} << s.curCol);
+    colSlots_[col] |= bit;
+    if (col < 64) colsInUse_ |= uint64_t{1} << col;
+    s.curCol = col;
+  }
 }
 
 void Chip::UpdateIncrement(Slot& s) const {
@@ -284,12 +296,15 @@ void Chip::UpdateIncrement(Slot& s) const {
   const uint64_t n1 = static_cast<uint64_t>(comp + 1);
   const uint64_t t = n1 >> 1;
   const int q = static_cast<int>(t & 3);
+  int row;
   if ((n1 & 1) == 0) {
-    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(0, q, 0)].data();
+    row = tables::StepRowIndex(0, q, 0);
   } else {
     const int zeros = std::countr_zero(t | (uint64_t{1} << 13));  // 13 means "more than 12"
-    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0)].data();
+    row = tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0);
   }
+  stepRow_ = tables::kEnvSteps[row].data();
+  stepColumns_ = tables::kStepColumnsOfRow[row];
 
   // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
   if ((n1 & 63) == 0) {
@@ -298,7 +313,7 @@ void Chip::UpdateIncrement(Slot& s) const {
     const std::array<int32_t, 3> trem8 = {0, 8 * (u >> 4), 8 * (u >> 2)};
     if (trem8 != trem8_) {
       trem8_ = trem8;
-      for (Slot& s : slots_) s.att8 = 8 * (s.level + s.attBase) + trem8_[s.tremSel];
+      for (Slot& s : slots_) s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
     }
   }
 
@@ -352,58 +367,61 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
   return restart;
 }
 
-template <bool KeepPhase, class Index>
+template <bool Steps, bool KeepPhase, class Index>
 [[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
-  const int32_t att8 = s.att8;
+  const uint32_t att8 = s.att8;
   const uint32_t phase = s.acc >> (32 - 10);
   OpResult r{0, s.mute, s.heard};
-  if (stepRow[s.curCol]) [[unlikely]] {
-    // A restarted slot is not muted in this sample (the refreshed attack state says so).
-    if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
+  if constexpr (Steps) {
+    if (stepRow[s.curCol]) [[unlikely]] {
+      // A restarted slot is not muted in this sample (the refreshed attack state says so).
+      if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
+    }
   }
   if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
   s.acc += s.inc;
 
   // Waveform entry + attenuation indexes the signed exp table: +M, or -M - 1 when negative.
-  r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];
+  r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];  // unsigned: no sign extension
   return r;
 }
 
 // One channel outside rhythm mode: modulator (with feedback), then its carrier, which hears the
 // modulator's value of this same computation.
-template <int Mod, bool Late, bool KeepPhase>
+template <bool Steps, int Mod, bool Late, bool KeepPhase>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
-  const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<KeepPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-  mo.out2 = mo.out1;
+  const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
+  const OpResult m = RunOperator<Steps, KeepPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  mo.fbSum = m.value + mo.out1;
   mo.out1 = m.value;
   const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<KeepPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
+  const OpResult k = RunOperator<Steps, KeepPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
   ca.out1 = k.value;
   early += m.value & m.heard;
   (Late ? late : early) += k.value & k.heard;
 }
 
+template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
-  RunChannel<0, false, false>(e, l);
-  RunChannel<1, false, false>(e, l);
-  RunChannel<2, false, false>(e, l);
-  RunChannel<6, false, false>(e, l);
-  RunChannel<7, false, false>(e, l);
-  RunChannel<8, false, false>(e, l);
+  RunChannel<Steps, 0, false, false>(e, l);
+  RunChannel<Steps, 1, false, false>(e, l);
+  RunChannel<Steps, 2, false, false>(e, l);
+  RunChannel<Steps, 6, false, false>(e, l);
+  RunChannel<Steps, 7, false, false>(e, l);
+  RunChannel<Steps, 8, false, false>(e, l);
   if (rhythmSlots_ == kAllRhythmSlots) {
-    RunRhythmChannels<true>(e, l);
+    RunRhythmChannels<Steps, true>(e, l);
   } else if (rhythmSlots_) {
-    RunRhythmChannels<false>(e, l);
+    RunRhythmChannels<Steps, false>(e, l);
   } else {
-    RunChannel<12, true, false>(e, l);
-    RunChannel<13, true, true>(e, l);
-    RunChannel<14, true, true>(e, l);
+    RunChannel<Steps, 12, true, false>(e, l);
+    RunChannel<Steps, 13, true, true>(e, l);
+    RunChannel<Steps, 14, true, true>(e, l);
   }
   early = e;
   late = l;
@@ -411,12 +429,12 @@ inline void Chip::RunChannel(int32_t& early, int32_t& late) {
 
 // Channels 6-8 with each slot following its own view of rhythm mode (All: every one of them sees
 // it on, as it does but for the computation or two after a BD write).
-template <bool All>
+template <bool Steps, bool All>
 inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   auto rhythm = [this](int s) { return All || (rhythmSlots_ >> (s - 12)) & 1; };
-  auto feedback = [](const Slot& s) { return ((s.out1 + s.out2) >> s.fbShift) & s.fbMask; };
+  auto feedback = [](const Slot& s) { return (s.fbSum >> s.fbShift) & s.fbMask; };
   auto keep = [](Slot& s, int32_t v) {
-    s.out2 = s.out1;
+    s.fbSum = v + s.out1;
     s.out1 = v;
   };
   const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
@@ -431,7 +449,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
   const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<true>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
+  const OpResult r12 = RunOperator<Steps, true>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
   keep(s12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
@@ -440,14 +458,14 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator<true>(s13, stepRow_, [c17, noiseHiHat, cross](uint32_t h) {
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [c17, noiseHiHat, cross](uint32_t h) {
       const uint32_t x = cross(h, c17);
       return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
     });
     early += 2 * heard(r13);
   } else {
     const int32_t fb = feedback(s13);
-    r13 = RunOperator<true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r13);
   }
   keep(s13, r13.value);
@@ -456,11 +474,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<true>(s14, stepRow_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<Steps, true>(s14, stepRow_, [](uint32_t ph) { return ph; });
     early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
-    r14 = RunOperator<true>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    r14 = RunOperator<Steps, true>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r14);
   }
   keep(s14, r14.value);
@@ -468,7 +486,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
   const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<true>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
+  const OpResult r15 = RunOperator<Steps, true>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
   s15.out1 = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
@@ -477,11 +495,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<true>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<Steps, true>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
     late += 2 * heard(r16);
   } else {
     const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<true>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    r16 = RunOperator<Steps, true>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r16);
   }
   s16.out1 = r16.value;
@@ -491,11 +509,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r17;
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
-    r17 = RunOperator<true>(s17, stepRow_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
     late += 2 * heard(r17);
   } else {
     const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<true>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    r17 = RunOperator<Steps, true>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r17);
   }
   s17.out1 = r17.value;
@@ -507,8 +525,10 @@ void Chip::Generate(int16_t* out, size_t n) {
     const int64_t comp = static_cast<int64_t>(position_) - 1;
     BeginComputation(comp);
     if (comp >= nextEventComp_) ApplyDue(comp);
+    // Most samples step no envelope at all: then no slot needs to look at the step table.
     int32_t early, late;
-    RunComputation(early, late);
+    if ((stepColumns_ & colsInUse_) || colSlots_[tables::kAttentionColumn]) RunComputation<true>(early, late);
+    else RunComputation<false>(early, late);
     out[i] = DacWord(early + pendingLate_);
     pendingLate_ = late;
     noise_ = NoiseStep18(noise_);

@@ -68,8 +68,8 @@ class Chip {
     uint32_t acc = 0;        // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
     uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
     int32_t out1 = 0;        // value of the last computation
-    int32_t out2 = 0;        // and of the one before (feedback history)
-    int32_t att8 = 0;        // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
+    uint32_t att8 = 0;       // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
+    int32_t fbSum = 0;       // values of the last two computations added (feedback history)
     int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
     int32_t fbMask = 0;      // 0 when FB = 0
     int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
@@ -113,14 +113,16 @@ class Chip {
     int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
     int32_t heard;  // -1 when it is not muted and its connection puts it in the mix
   };
-  void Refresh(Slot& s) const;
+  void Refresh(Slot& s);
   [[gnu::noinline]] bool StepEnvelope(Slot& s, const uint8_t* stepRow);
-  template <bool KeepPhase, class Index>
+  template <bool Steps, bool KeepPhase, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
-  template <int Mod, bool Late, bool KeepPhase>
+  // Steps: some slot may step its envelope in this computation (else none looks at the table).
+  template <bool Steps, int Mod, bool Late, bool KeepPhase>
   void RunChannel(int32_t& early, int32_t& late);
-  template <bool All>
+  template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
+  template <bool Steps>
   void RunComputation(int32_t& early, int32_t& late);
 
   std::array<Slot, kSlots> slots_{};
@@ -129,6 +131,10 @@ class Chip {
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
   const uint8_t* stepRow_ = nullptr;
+  uint64_t stepColumns_ = 0;     // step-table columns 0-63 that step in this computation
+  static constexpr int kStepColumns = 66;  // columns of the envelope step table (tables.h)
+  std::array<uint32_t, kStepColumns> colSlots_{};  // per column: the slots whose curCol it is
+  uint64_t colsInUse_ = 0;       // columns 0-63 some slot's curCol is
   std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep (in att8)
   int vibPos_ = 0;
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
