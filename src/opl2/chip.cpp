@@ -12,10 +12,11 @@ constexpr uint32_t kNoiseMask = 0x7FFFFF;
 // One noise step: shift left, new bit 0 = bit 22 XOR bit 8 (a 23-bit maximal-length register).
 constexpr uint32_t NoiseStep(uint32_t s) { return ((s << 1) | (((s >> 22) ^ (s >> 8)) & 1)) & kNoiseMask; }
 constexpr uint32_t NoiseUnstep(uint32_t s) { return (s >> 1) | ((((s >> 0) ^ (s >> 9)) & 1) << 22); }
-// The 18 steps of one sample, nine at a time: the nine new bits are bits 22-14 XOR bits 8-0.
+// The 18 steps of one sample at once. The first nine new bits are bits 22-14 XOR bits 8-0; the
+// next nine are bits 13-5 XOR those first nine.
 constexpr uint32_t NoiseStep18(uint32_t s) {
-  s = ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
-  return ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
+  const uint32_t first = ((s >> 14) ^ s) & 0x1FF;
+  return ((s << 18) | (first << 9) | (((s >> 5) ^ first) & 0x1FF)) & kNoiseMask;
 }
 // Just before slot 0 of sample 0 the register holds 0x409BBD; we start one computation earlier.
 constexpr uint32_t kNoiseAtComputationMinus1 = [] {
@@ -26,10 +27,15 @@ constexpr uint32_t kNoiseAtComputationMinus1 = [] {
 static_assert(NoiseStep18(0x409BBD) == 0x757E62, "noise state before slot 0 of sample 1");
 static_assert(NoiseStep18(kNoiseAtComputationMinus1) == 0x409BBD);
 static_assert([] {
-  uint32_t a = 0x409BBD, b = a;
-  for (int i = 0; i < kSlots; ++i) a = NoiseStep(a);
-  return a == NoiseStep18(b);
-}());
+  uint32_t b = 0x409BBD;
+  for (int n = 0; n < 2000; ++n) {
+    uint32_t a = b;
+    for (int i = 0; i < kSlots; ++i) a = NoiseStep(a);
+    if (a != NoiseStep18(b)) return false;
+    b = a;
+  }
+  return true;
+}(), "18 single steps");
 
 constexpr int kAccShift = 13;      // the 19-bit accumulator sits in the top of a 32-bit word
 constexpr int kOffZone = 504;      // level 0x1F8: not attacking -> snapped to 511, and muted
@@ -390,16 +396,16 @@ template <bool Steps, bool KeepPhase, class Index>
 
 // One channel outside rhythm mode: modulator (with feedback), then its carrier, which hears the
 // modulator's value of this same computation.
-template <bool Steps, int Mod, bool Late, bool KeepPhase>
+template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
   const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<Steps, KeepPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  const OpResult m = RunOperator<Steps, KeepModPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
   mo.fbSum = m.value + mo.out1;
   mo.out1 = m.value;
   const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<Steps, KeepPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
+  const OpResult k = RunOperator<Steps, KeepCarPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
   ca.out1 = k.value;
   early += m.value & m.heard;
   (Late ? late : early) += k.value & k.heard;
@@ -408,20 +414,20 @@ inline void Chip::RunChannel(int32_t& early, int32_t& late) {
 template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
-  RunChannel<Steps, 0, false, false>(e, l);
-  RunChannel<Steps, 1, false, false>(e, l);
-  RunChannel<Steps, 2, false, false>(e, l);
-  RunChannel<Steps, 6, false, false>(e, l);
-  RunChannel<Steps, 7, false, false>(e, l);
-  RunChannel<Steps, 8, false, false>(e, l);
+  RunChannel<Steps, 0, false, false, false>(e, l);
+  RunChannel<Steps, 1, false, false, false>(e, l);
+  RunChannel<Steps, 2, false, false, false>(e, l);
+  RunChannel<Steps, 6, false, false, false>(e, l);
+  RunChannel<Steps, 7, false, false, false>(e, l);
+  RunChannel<Steps, 8, false, false, false>(e, l);
   if (rhythmSlots_ == kAllRhythmSlots) {
     RunRhythmChannels<Steps, true>(e, l);
   } else if (rhythmSlots_) {
     RunRhythmChannels<Steps, false>(e, l);
   } else {
-    RunChannel<Steps, 12, true, false>(e, l);
-    RunChannel<Steps, 13, true, true>(e, l);
-    RunChannel<Steps, 14, true, true>(e, l);
+    RunChannel<Steps, 12, true, false, false>(e, l);
+    RunChannel<Steps, 13, true, true, false>(e, l);
+    RunChannel<Steps, 14, true, false, true>(e, l);
   }
   early = e;
   late = l;
@@ -441,15 +447,26 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
   auto heard = [](const OpResult& r) { return r.value & ~r.muted; };
   auto asModulator = [](const OpResult& r) { return r.value & r.heard; };
-  // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases.
-  auto cross = [](uint32_t h, uint32_t c) {
-    return (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1;
+  // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases, in two
+  // parts: h2 ^ h7 (bit 0 of hPart), shared by the hi-hat and the cymbal of one computation, and
+  // the rest.
+  auto hPart = [](uint32_t h) { return (h ^ (h >> 5)) >> 2; };
+  auto cross = [](uint32_t hp, uint32_t h, uint32_t c) {
+    const uint32_t c2 = c >> 2;
+    return (hp | (((h ^ c2) | (c ^ c2)) >> 3)) & 1;
   };
+  static_assert([hPart, cross] {
+    for (uint32_t h = 0; h < 256; ++h)
+      for (uint32_t c = 0; c < 64; ++c)
+        if (cross(hPart(h), h, c) != ((((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1))
+          return false;
+    return true;
+  }());
 
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
   const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<Steps, true>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
+  const OpResult r12 = RunOperator<Steps, false>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
   keep(s12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
@@ -458,9 +475,10 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [c17, noiseHiHat, cross](uint32_t h) {
-      const uint32_t x = cross(h, c17);
-      return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [c17, noiseHiHat, hPart, cross](uint32_t h) {
+      // Phase 512 X + (X != N ? 0xD0 : 0x34), by X and N.
+      constexpr uint16_t kHiHat[4] = {0x34, 0xD0, 0x200 | 0xD0, 0x200 | 0x34};
+      return kHiHat[(cross(hPart(h), h, c17) << 1) | noiseHiHat];
     });
     early += 2 * heard(r13);
   } else {
@@ -474,11 +492,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<Steps, true>(s14, stepRow_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<Steps, false>(s14, stepRow_, [](uint32_t ph) { return ph; });
     early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
-    r14 = RunOperator<Steps, true>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    r14 = RunOperator<Steps, false>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r14);
   }
   keep(s14, r14.value);
@@ -486,7 +504,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
   const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<Steps, true>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
+  const OpResult r15 = RunOperator<Steps, false>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
   s15.out1 = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
@@ -495,11 +513,11 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<Steps, true>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<Steps, false>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
     late += 2 * heard(r16);
   } else {
     const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<Steps, true>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    r16 = RunOperator<Steps, false>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r16);
   }
   s16.out1 = r16.value;
@@ -509,7 +527,8 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r17;
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
-    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    const uint32_t hp13 = hPart(h13);
+    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
     late += 2 * heard(r17);
   } else {
     const int32_t mod = r14.value & s14.modMask;

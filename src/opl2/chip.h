@@ -82,7 +82,7 @@ class Chip {
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
     int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
-    uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation
+    uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     uint16_t attBase = 0;    // 4*TL + KSL attenuation
     uint8_t slCmp = 0;       // sustain level compared with level >> 4
     uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
@@ -118,7 +118,8 @@ class Chip {
   template <bool Steps, bool KeepPhase, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   // Steps: some slot may step its envelope in this computation (else none looks at the table).
-  template <bool Steps, int Mod, bool Late, bool KeepPhase>
+  // KeepModPhase, KeepCarPhase: store the phase for the rhythm voices (slots 13 and 17 only).
+  template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
   void RunChannel(int32_t& early, int32_t& late);
   template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
