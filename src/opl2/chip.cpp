@@ -12,10 +12,11 @@ constexpr uint32_t kNoiseMask = 0x7FFFFF;
 // One noise step: shift left, new bit 0 = bit 22 XOR bit 8 (a 23-bit maximal-length register).
 constexpr uint32_t NoiseStep(uint32_t s) { return ((s << 1) | (((s >> 22) ^ (s >> 8)) & 1)) & kNoiseMask; }
 constexpr uint32_t NoiseUnstep(uint32_t s) { return (s >> 1) | ((((s >> 0) ^ (s >> 9)) & 1) << 22); }
-// The 18 steps of one sample, nine at a time: the nine new bits are bits 22-14 XOR bits 8-0.
+// The 18 steps of one sample at once. The first nine new bits are bits 22-14 XOR bits 8-0; the
+// next nine are bits 13-5 XOR those first nine.
 constexpr uint32_t NoiseStep18(uint32_t s) {
-  s = ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
-  return ((s << 9) | (((s >> 14) ^ s) & 0x1FF)) & kNoiseMask;
+  const uint32_t first = ((s >> 14) ^ s) & 0x1FF;
+  return ((s << 18) | (first << 9) | (((s >> 5) ^ first) & 0x1FF)) & kNoiseMask;
 }
 // Just before slot 0 of sample 0 the register holds 0x409BBD; we start one computation earlier.
 constexpr uint32_t kNoiseAtComputationMinus1 = [] {
@@ -26,10 +27,15 @@ constexpr uint32_t kNoiseAtComputationMinus1 = [] {
 static_assert(NoiseStep18(0x409BBD) == 0x757E62, "noise state before slot 0 of sample 1");
 static_assert(NoiseStep18(kNoiseAtComputationMinus1) == 0x409BBD);
 static_assert([] {
-  uint32_t a = 0x409BBD, b = a;
-  for (int i = 0; i < kSlots; ++i) a = NoiseStep(a);
-  return a == NoiseStep18(b);
-}());
+  uint32_t b = 0x409BBD;
+  for (int n = 0; n < 2000; ++n) {
+    uint32_t a = b;
+    for (int i = 0; i < kSlots; ++i) a = NoiseStep(a);
+    if (a != NoiseStep18(b)) return false;
+    b = a;
+  }
+  return true;
+}(), "18 single steps");
 
 constexpr int kAccShift = 13;      // the 19-bit accumulator sits in the top of a 32-bit word
 constexpr int kOffZone = 504;      // level 0x1F8: not attacking -> snapped to 511, and muted
@@ -46,12 +52,16 @@ void Chip::Reset() {
   vibPos_ = 0;
   trem8_ = {};
   slots_ = {};
+  static_assert(kStepColumns == tables::kStepColumns);
+  colSlots_ = {};
+  colSlots_[slots_[0].curCol] = (1u << kSlots) - 1;
+  colsInUse_ = 0;
   for (int s = 0; s < kSlots; ++s) UpdateSlot(s);
   timers_.Reset();
   position_ = 0;
   pendingLate_ = 0;
   noise_ = kNoiseAtComputationMinus1;
-  rhythmAny_ = false;
+  rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
   lastClock_ = 0;
@@ -192,8 +202,9 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
 }
 
 void Chip::UpdateRhythmFlag() {
-  rhythmAny_ = false;
-  for (int s = 12; s < kSlots; ++s) rhythmAny_ = rhythmAny_ || reg::Rhythm(slots_[s].rBD);
+  rhythmSlots_ = 0;
+  for (int s = 12; s < kSlots; ++s)
+    if (reg::Rhythm(slots_[s].rBD)) rhythmSlots_ = static_cast<uint8_t>(rhythmSlots_ | 1u << (s - 12));
 }
 
 // Recomputes everything a slot derives from its register copies.
@@ -243,7 +254,7 @@ void Chip::UpdateSlot(int slot) {
 // Recomputes what the per-sample fast path relies on from level, state, key and registers.
 void Chip::Refresh(Slot& s) {
   const bool attack = s.state == kAttack;
-  s.envAtt8 = 8 * (s.level + s.attBase);
+  s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
   s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
   s.heard = s.mixed ? ~s.mute : 0;
   // In the off zone nothing steps; the snap to 511 itself takes the full path.
@@ -253,7 +264,15 @@ void Chip::Refresh(Slot& s) {
               || (attack && s.level == 0)                            // attack -> decay
               || (s.state == kDecay && (s.level >> 4) == s.slCmp)    // decay -> sustain
               || (!attack && s.level >= kOffZone && s.level != 511); // snap to 511
-  s.curCol = attention ? static_cast<uint8_t>(tables::kAttentionColumn) : s.stepCol;
+  const uint8_t col = attention ? static_cast<uint8_t>(tables::kAttentionColumn) : s.stepCol;
+  if (col != s.curCol) {
+    // Keep the record of the columns in use.
+    const uint32_t bit = 1u << (&s - slots_.data());
+    if ((colSlots_[s.curCol] &= ~bit) == 0 && s.curCol < 64) colsInUse_ &= ~(uint64_t{1} << s.curCol);
+    colSlots_[col] |= bit;
+    if (col < 64) colsInUse_ |= uint64_t{1} << col;
+    s.curCol = col;
+  }
 }
 
 void Chip::UpdateIncrement(Slot& s) const {
@@ -276,26 +295,32 @@ void Chip::UpdateIncrement(Slot& s) const {
 // ---------------------------------------------------------------------------------------------
 // Sample generation
 
-void Chip::BeginComputation(int64_t comp) {
+[[gnu::always_inline]] inline void Chip::BeginComputation(int64_t comp) {
   // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2. Rates below
   // 12 step only with p = 1, so lambda (1 + trailing zeros of T, 0 for T = 0 or > 12 zeros)
   // matters only then.
   const uint64_t n1 = static_cast<uint64_t>(comp + 1);
   const uint64_t t = n1 >> 1;
   const int q = static_cast<int>(t & 3);
+  int row;
   if ((n1 & 1) == 0) {
-    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(0, q, 0)].data();
+    row = tables::StepRowIndex(0, q, 0);
   } else {
     const int zeros = std::countr_zero(t | (uint64_t{1} << 13));  // 13 means "more than 12"
-    stepRow_ = tables::kEnvSteps[tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0)].data();
+    row = tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0);
   }
+  stepRow_ = tables::kEnvSteps[row].data();
+  stepColumns_ = tables::kStepColumnsOfRow[row];
 
   // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
   if ((n1 & 63) == 0) {
     const int pos = static_cast<int>((n1 >> 6) % 210);
     const int u = pos <= 105 ? pos : 210 - pos;
-    trem8_[1] = 8 * (u >> 4);
-    trem8_[2] = 8 * (u >> 2);
+    const std::array<int32_t, 3> trem8 = {0, 8 * (u >> 4), 8 * (u >> 2)};
+    if (trem8 != trem8_) {
+      trem8_ = trem8;
+      for (Slot& s : slots_) s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
+    }
   }
 
   // Vibrato position floor((m+2)/1024) mod 8.
@@ -306,116 +331,142 @@ void Chip::BeginComputation(int64_t comp) {
   }
 }
 
-template <bool KeepPhase, class Index>
-inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem8, Index index) {
+// The envelope's step for this sample (taken only when the step table or a pending transition
+// says something happens). Returns true for a key-on restart.
+bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
+  int level = s.level;
+  int state = s.state;
+  const int size = stepRow[s.stepCol];
+  bool restart = false;
+  if (s.key && state == kRelease) {
+    // Key-on while released: the accumulator restarts, no envelope step this sample except the
+    // instant attack; attack from here.
+    restart = true;
+    s.acc = 0;
+    if (s.instantAttack) level = 0;
+    state = kAttack;
+  } else if (level >= kOffZone && state != kAttack) {
+    level = 511;  // off zone
+  } else {
+    switch (state) {
+      case kAttack:  // exponential approach, E -= ceil((E + 1) / 2^(4 - s))
+        if (level == 0) {
+          state = kDecay;
+        } else if (s.key && size) {
+          const int k = 4 - size;
+          level -= (level + (1 << k)) >> k;
+        }
+        break;
+      case kDecay:  // until the top five bits equal the sustain level
+        if ((level >> 4) == s.slCmp) state = kSustain;
+        else if (size) level += 1 << (size - 1);
+        break;
+      default:  // sustain (RR when percussive) and release
+        if (size) level += 1 << (size - 1);
+        break;
+    }
+  }
+  if (!s.key) state = kRelease;
+  s.level = static_cast<uint16_t>(level);
+  s.state = static_cast<uint8_t>(state);
+  Refresh(s);
+  return restart;
+}
+
+template <bool Steps, bool KeepPhase, class Index>
+[[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
-  const int32_t att8 = s.envAtt8 + trem8[s.tremSel];
+  const uint32_t att8 = s.att8;
   const uint32_t phase = s.acc >> (32 - 10);
   OpResult r{0, s.mute, s.heard};
-  if (stepRow[s.curCol]) [[unlikely]] {
-    int level = s.level;
-    int state = s.state;
-    const int size = stepRow[s.stepCol];
-    if (s.key && state == kRelease) {
-      // Key-on while released: the accumulator restarts, no envelope step this sample except the
-      // instant attack; this sample is not muted; attack from here.
-      r.muted = 0;
-      r.heard = s.mixed ? -1 : 0;
-      s.acc = 0;
-      if (s.instantAttack) level = 0;
-      state = kAttack;
-    } else if (level >= kOffZone && state != kAttack) {
-      level = 511;  // off zone
-    } else {
-      switch (state) {
-        case kAttack:  // exponential approach, E -= ceil((E + 1) / 2^(4 - s))
-          if (level == 0) {
-            state = kDecay;
-          } else if (s.key && size) {
-            const int k = 4 - size;
-            level -= (level + (1 << k)) >> k;
-          }
-          break;
-        case kDecay:  // until the top five bits equal the sustain level
-          if ((level >> 4) == s.slCmp) state = kSustain;
-          else if (size) level += 1 << (size - 1);
-          break;
-        default:  // sustain (RR when percussive) and release
-          if (size) level += 1 << (size - 1);
-          break;
-      }
+  if constexpr (Steps) {
+    if (stepRow[s.curCol]) [[unlikely]] {
+      // A restarted slot is not muted in this sample (the refreshed attack state says so).
+      if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
     }
-    if (!s.key) state = kRelease;
-    s.level = static_cast<uint16_t>(level);
-    s.state = static_cast<uint8_t>(state);
-    Refresh(s);
   }
   if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
   s.acc += s.inc;
 
   // Waveform entry + attenuation indexes the signed exp table: +M, or -M - 1 when negative.
-  r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];
+  r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];  // unsigned: no sign extension
   return r;
 }
 
 // One channel outside rhythm mode: modulator (with feedback), then its carrier, which hears the
 // modulator's value of this same computation.
-template <int Mod, bool Late, bool KeepPhase>
+template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
-  const int32_t fb = ((mo.out1 + mo.out2) >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<KeepPhase>(mo, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
-  mo.out2 = mo.out1;
+  const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
+  const OpResult m = RunOperator<Steps, KeepModPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  mo.fbSum = m.value + mo.out1;
   mo.out1 = m.value;
   const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<KeepPhase>(ca, stepRow_, trem8_, [modIn](uint32_t ph) { return ph + modIn; });
+  const OpResult k = RunOperator<Steps, KeepCarPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
   ca.out1 = k.value;
   early += m.value & m.heard;
   (Late ? late : early) += k.value & k.heard;
 }
 
-void Chip::RunComputation(int32_t& early, int32_t& late) {
+template <bool Steps>
+[[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
-  RunChannel<0, false, false>(e, l);
-  RunChannel<1, false, false>(e, l);
-  RunChannel<2, false, false>(e, l);
-  RunChannel<6, false, false>(e, l);
-  RunChannel<7, false, false>(e, l);
-  RunChannel<8, false, false>(e, l);
-  if (rhythmAny_) {
-    RunRhythmChannels(e, l);
+  RunChannel<Steps, 0, false, false, false>(e, l);
+  RunChannel<Steps, 1, false, false, false>(e, l);
+  RunChannel<Steps, 2, false, false, false>(e, l);
+  RunChannel<Steps, 6, false, false, false>(e, l);
+  RunChannel<Steps, 7, false, false, false>(e, l);
+  RunChannel<Steps, 8, false, false, false>(e, l);
+  if (rhythmSlots_ == kAllRhythmSlots) {
+    RunRhythmChannels<Steps, true>(e, l);
+  } else if (rhythmSlots_) {
+    RunRhythmChannels<Steps, false>(e, l);
   } else {
-    RunChannel<12, true, false>(e, l);
-    RunChannel<13, true, true>(e, l);
-    RunChannel<14, true, true>(e, l);
+    RunChannel<Steps, 12, true, false, false>(e, l);
+    RunChannel<Steps, 13, true, true, false>(e, l);
+    RunChannel<Steps, 14, true, false, true>(e, l);
   }
   early = e;
   late = l;
 }
 
-// Channels 6-8 with each slot following its own view of rhythm mode.
-void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
-  auto rhythm = [this](int s) { return reg::Rhythm(slots_[s].rBD); };
-  auto feedback = [](const Slot& s) { return ((s.out1 + s.out2) >> s.fbShift) & s.fbMask; };
+// Channels 6-8 with each slot following its own view of rhythm mode (All: every one of them sees
+// it on, as it does but for the computation or two after a BD write).
+template <bool Steps, bool All>
+inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
+  auto rhythm = [this](int s) { return All || (rhythmSlots_ >> (s - 12)) & 1; };
+  auto feedback = [](const Slot& s) { return (s.fbSum >> s.fbShift) & s.fbMask; };
   auto keep = [](Slot& s, int32_t v) {
-    s.out2 = s.out1;
+    s.fbSum = v + s.out1;
     s.out1 = v;
   };
   const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
   const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
   auto heard = [](const OpResult& r) { return r.value & ~r.muted; };
   auto asModulator = [](const OpResult& r) { return r.value & r.heard; };
-  // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases.
-  auto cross = [](uint32_t h, uint32_t c) {
-    return (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1;
+  // X = (h2 ^ h7) | (h3 ^ c5) | (c3 ^ c5) from slot 13's (h) and slot 17's (c) phases, in two
+  // parts: h2 ^ h7 (bit 0 of hPart), shared by the hi-hat and the cymbal of one computation, and
+  // the rest.
+  auto hPart = [](uint32_t h) { return (h ^ (h >> 5)) >> 2; };
+  auto cross = [](uint32_t hp, uint32_t h, uint32_t c) {
+    const uint32_t c2 = c >> 2;
+    return (hp | (((h ^ c2) | (c ^ c2)) >> 3)) & 1;
   };
+  static_assert([hPart, cross] {
+    for (uint32_t h = 0; h < 256; ++h)
+      for (uint32_t c = 0; c < 64; ++c)
+        if (cross(hPart(h), h, c) != ((((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (c >> 5)) | ((c >> 3) ^ (c >> 5))) & 1))
+          return false;
+    return true;
+  }());
 
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
   const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<true>(s12, stepRow_, trem8_, [fb12](uint32_t ph) { return ph + fb12; });
+  const OpResult r12 = RunOperator<Steps, false>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
   keep(s12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
@@ -424,14 +475,15 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator<true>(s13, stepRow_, trem8_, [c17, noiseHiHat, cross](uint32_t h) {
-      const uint32_t x = cross(h, c17);
-      return (x << 9) | ((x ^ noiseHiHat) ? 0xD0u : 0x34u);
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [c17, noiseHiHat, hPart, cross](uint32_t h) {
+      // Phase 512 X + (X != N ? 0xD0 : 0x34), by X and N.
+      constexpr uint16_t kHiHat[4] = {0x34, 0xD0, 0x200 | 0xD0, 0x200 | 0x34};
+      return kHiHat[(cross(hPart(h), h, c17) << 1) | noiseHiHat];
     });
     early += 2 * heard(r13);
   } else {
     const int32_t fb = feedback(s13);
-    r13 = RunOperator<true>(s13, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r13);
   }
   keep(s13, r13.value);
@@ -440,11 +492,11 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<true>(s14, stepRow_, trem8_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<Steps, false>(s14, stepRow_, [](uint32_t ph) { return ph; });
     early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
-    r14 = RunOperator<true>(s14, stepRow_, trem8_, [fb](uint32_t ph) { return ph + fb; });
+    r14 = RunOperator<Steps, false>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
     early += asModulator(r14);
   }
   keep(s14, r14.value);
@@ -452,7 +504,7 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
   const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<true>(s15, stepRow_, trem8_, [mod15](uint32_t ph) { return ph + mod15; });
+  const OpResult r15 = RunOperator<Steps, false>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
   s15.out1 = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
@@ -461,11 +513,11 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<true>(s16, stepRow_, trem8_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<Steps, false>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
     late += 2 * heard(r16);
   } else {
     const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<true>(s16, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    r16 = RunOperator<Steps, false>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r16);
   }
   s16.out1 = r16.value;
@@ -475,11 +527,12 @@ void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r17;
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
-    r17 = RunOperator<true>(s17, stepRow_, trem8_, [h13, cross](uint32_t c) { return (cross(h13, c) << 9) | 0x100u; });
+    const uint32_t hp13 = hPart(h13);
+    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
     late += 2 * heard(r17);
   } else {
     const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<true>(s17, stepRow_, trem8_, [mod](uint32_t ph) { return ph + mod; });
+    r17 = RunOperator<Steps, true>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
     late += heard(r17);
   }
   s17.out1 = r17.value;
@@ -491,8 +544,10 @@ void Chip::Generate(int16_t* out, size_t n) {
     const int64_t comp = static_cast<int64_t>(position_) - 1;
     BeginComputation(comp);
     if (comp >= nextEventComp_) ApplyDue(comp);
+    // Most samples step no envelope at all: then no slot needs to look at the step table.
     int32_t early, late;
-    RunComputation(early, late);
+    if ((stepColumns_ & colsInUse_) || colSlots_[tables::kAttentionColumn]) RunComputation<true>(early, late);
+    else RunComputation<false>(early, late);
     out[i] = DacWord(early + pendingLate_);
     pendingLate_ = late;
     noise_ = NoiseStep18(noise_);

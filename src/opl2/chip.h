@@ -68,8 +68,8 @@ class Chip {
     uint32_t acc = 0;        // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
     uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
     int32_t out1 = 0;        // value of the last computation
-    int32_t out2 = 0;        // and of the one before (feedback history)
-    int32_t envAtt8 = 0;     // 8 * (level + 4*TL + KSL): envelope attenuation in log units
+    uint32_t att8 = 0;       // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
+    int32_t fbSum = 0;       // values of the last two computations added (feedback history)
     int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
     int32_t fbMask = 0;      // 0 when FB = 0
     int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
@@ -82,7 +82,7 @@ class Chip {
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
     int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
-    uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation
+    uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     uint16_t attBase = 0;    // 4*TL + KSL attenuation
     uint8_t slCmp = 0;       // sustain level compared with level >> 4
     uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
@@ -101,7 +101,7 @@ class Chip {
     uint8_t value;
   };
 
-  void ApplyDue(int64_t comp);
+  [[gnu::noinline]] void ApplyDue(int64_t comp);
   void ApplyWriteAt(const QueuedWrite& w, int64_t comp);
   void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
   void UpdateSlot(int slot);
@@ -113,12 +113,17 @@ class Chip {
     int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
     int32_t heard;  // -1 when it is not muted and its connection puts it in the mix
   };
-  static void Refresh(Slot& s);
-  template <bool KeepPhase, class Index>
-  static OpResult RunOperator(Slot& s, const uint8_t* stepRow, const std::array<int32_t, 3>& trem, Index index);
-  template <int Mod, bool Late, bool KeepPhase>
+  void Refresh(Slot& s);
+  [[gnu::noinline]] bool StepEnvelope(Slot& s, const uint8_t* stepRow);
+  template <bool Steps, bool KeepPhase, class Index>
+  OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
+  // Steps: some slot may step its envelope in this computation (else none looks at the table).
+  // KeepModPhase, KeepCarPhase: store the phase for the rhythm voices (slots 13 and 17 only).
+  template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
   void RunChannel(int32_t& early, int32_t& late);
+  template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
+  template <bool Steps>
   void RunComputation(int32_t& early, int32_t& late);
 
   std::array<Slot, kSlots> slots_{};
@@ -127,9 +132,14 @@ class Chip {
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
   const uint8_t* stepRow_ = nullptr;
-  std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep
+  uint64_t stepColumns_ = 0;     // step-table columns 0-63 that step in this computation
+  static constexpr int kStepColumns = 66;  // columns of the envelope step table (tables.h)
+  std::array<uint32_t, kStepColumns> colSlots_{};  // per column: the slots whose curCol it is
+  uint64_t colsInUse_ = 0;       // columns 0-63 some slot's curCol is
+  std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep (in att8)
   int vibPos_ = 0;
-  bool rhythmAny_ = false;         // some slot of channels 6-8 sees rhythm mode
+  static constexpr uint8_t kAllRhythmSlots = 0x3F;
+  uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;
@@ -142,7 +152,7 @@ class Chip {
 
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
-constexpr int16_t DacWord(int32_t sum) {
+[[gnu::always_inline]] constexpr int16_t DacWord(int32_t sum) {
   sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
   // Bits dropped, by the clamped sum's top bits: the exponent is the smallest that fits.
   constexpr auto kShift = [] {

@@ -135,4 +135,14 @@ inline constexpr std::array<std::array<uint8_t, kStepColumns>, 2 * 4 * kLambdas>
   return rows;
 }();
 
+// Per row, the columns 0-63 whose step is not 0 (bit c for column c).
+inline constexpr std::array<uint64_t, 2 * 4 * kLambdas> kStepColumnsOfRow = [] {
+  std::array<uint64_t, 2 * 4 * kLambdas> masks{};
+  for (size_t row = 0; row < masks.size(); ++row)
+    for (int c = 0; c < 64; ++c)
+      if (kEnvSteps[row][c]) masks[row] |= uint64_t{1} << c;
+  return masks;
+}();
+static_assert(kNoStep == 64 && kAttentionColumn == 65, "columns 64 and 65 are never and always stepping");
+
 }  // namespace opl2::tables
