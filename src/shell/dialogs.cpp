@@ -125,13 +125,14 @@ void FrameRateDialog(Tracker& t) {
   auto& con = t.Con();
   con.ConsoleGoto(1, 4);
   con.ConsoleWrite("Current Framerate: " + std::to_string(t.song.FrameRate) + " Enter new one: ");
-  // A rate from a file may exceed what the byte field holds; Esc then keeps the maximum.
+  // A rate from a file may exceed what the byte field holds; the field then starts at its
+  // maximum, and Esc keeps the song's own rate.
   uint8_t rate = static_cast<uint8_t>(std::min<uint16_t>(t.song.FrameRate, 255));
   const platform::ConsolePosition field = con.ConsoleWhere();
-  NumberInput(t, rate, 100);
+  const bool entered = NumberInput(t, rate, 100);
   // The timer cannot run slower than 19 frames a second: the song keeps the rate it plays at.
-  t.song.FrameRate = replay::UsableFrameRate(rate);
-  if (t.song.FrameRate != rate) {
+  t.song.FrameRate = replay::UsableFrameRate(entered ? rate : t.song.FrameRate);
+  if (t.song.FrameRate != rate && t.song.FrameRate <= 255) {
     con.ConsoleGoto(field.column, field.row);
     con.ConsoleWrite(static_cast<long>(t.song.FrameRate), 3);
   }

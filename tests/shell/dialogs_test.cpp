@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Nineteen", 50, "19\r", 19},
                       // Esc keeps the rate, and the timer is programmed for it all the same.
                       RateCase{"EscReprograms", 70, "\x1b", 70},
-                      RateCase{"EscReducesAboveHundred", 300, "\x1b", 100},
+                      RateCase{"EscKeepsARateAboveTheField", 300, "\x1b", 300},
                       RateCase{"EscRaisesBelowNineteen", 3, "\x1b", 19},
                       RateCase{"EmptyAsksAgain", 50, "\r\x1b", 50}),
     [](const auto& info) { return std::string(info.param.name); });
