@@ -129,12 +129,9 @@ void FrameRateDialog(Tracker& t) {
   // maximum, and Esc keeps the song's own rate.
   uint8_t rate = static_cast<uint8_t>(std::min<uint16_t>(t.song.FrameRate, 255));
   const platform::ConsolePosition field = con.ConsoleWhere();
-  const uint8_t start = rate;
-  NumberInput(t, rate, 100);
-  // A typed rate is at most 100, so a field still above that was left with Esc.
-  const bool keptAboveField = t.song.FrameRate > 100 && rate == start;
+  const bool entered = NumberInput(t, rate, 100);
   // The timer cannot run slower than 19 frames a second: the song keeps the rate it plays at.
-  t.song.FrameRate = replay::UsableFrameRate(keptAboveField ? t.song.FrameRate : rate);
+  t.song.FrameRate = replay::UsableFrameRate(entered ? rate : t.song.FrameRate);
   if (t.song.FrameRate != rate && t.song.FrameRate <= 255) {
     con.ConsoleGoto(field.column, field.row);
     con.ConsoleWrite(static_cast<long>(t.song.FrameRate), 3);

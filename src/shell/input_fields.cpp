@@ -69,8 +69,9 @@ bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uin
   }
 }
 
-void NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
+bool NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
   auto& con = t.Con();
+  bool entered = true;
   const platform::ConsolePosition origin = con.ConsoleWhere();
   const int width = DecimalDigits(maximum);
   int n = 0;
@@ -81,6 +82,7 @@ void NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
     std::string digits;
     if (!LineInput(t, digits, width, '0', '9')) {
       n = value;
+      entered = false;
       break;
     }
     if (!digits.empty()) {
@@ -92,6 +94,7 @@ void NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
   value = static_cast<uint8_t>(std::min(n, static_cast<int>(maximum)));
   con.ConsoleGoto(origin.column, origin.row);
   con.ConsoleWrite(static_cast<long>(value), width);
+  return entered;
 }
 
 }  // namespace fennick::shell

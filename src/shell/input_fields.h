@@ -33,6 +33,7 @@ namespace fennick::shell {
 
 // `text` is code page 437 bytes. True on Enter, false on Esc.
 bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest);
-void NumberInput(Tracker& t, uint8_t& value, uint8_t maximum);
+// True when a number was entered, false after Esc (the value kept, within the maximum).
+bool NumberInput(Tracker& t, uint8_t& value, uint8_t maximum);
 
 }  // namespace fennick::shell
