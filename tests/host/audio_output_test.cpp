@@ -95,7 +95,8 @@ TEST_F(ScriptedDevice, CallbacksDriveTheClockAndANoteArrivesAtItsPitch) {
       left.push_back(stereo[2 * f]);
     }
   }
-  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(20 * kMs)));
+  // A 10 ms buffer and 5 ms for the resampler's look-ahead and the program's delays.
+  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(15 * kMs)));
 
   // The note, past its attack: pitch from the zero crossings, level from the RMS.
   const size_t from = 4800;
@@ -114,6 +115,29 @@ TEST_F(ScriptedDevice, CallbacksDriveTheClockAndANoteArrivesAtItsPitch) {
   EXPECT_NEAR(hz, 439.99, 0.5);
   EXPECT_GT(std::sqrt(sum / (left.size() - from)), 0.05);
   EXPECT_EQ(out->QueuedWrites(), 0u);
+}
+
+TEST_F(ScriptedDevice, ANoteWrittenWhileTheServerFillsItsBufferSounds) {
+  // A sound server asks for its first buffers one right after the other, so the device's clock
+  // moves a buffer at a time with no real time passing. The program reads the clock after the
+  // first callback, and its writes reach the ring only after the second has rendered the chip
+  // past their stamps: the whole note arrives late.
+  auto out = Make();
+  out->Start();
+  ASSERT_TRUE(backend->Pull());
+  const platform::PcClock t = out->Now();
+  ASSERT_TRUE(backend->Pull());
+  PlayNote(*out, t);
+  std::vector<float> left;
+  for (int i = 0; i < 30; ++i) {
+    std::vector<float> stereo;
+    ASSERT_TRUE(Callback(stereo));
+    for (size_t f = 0; f < backend->frames; ++f) left.push_back(stereo[2 * f]);
+  }
+  EXPECT_EQ(out->QueuedWrites(), 0u);
+  double sum = 0;
+  for (size_t i = 4800; i < left.size(); ++i) sum += left[i] * left[i];
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(left.size() - 4800)), 0.05) << "the note is silent";
 }
 
 TEST_F(ScriptedDevice, UnderrunsReportedByTheDeviceAreCounted) {

@@ -155,5 +155,42 @@ TEST(AudioRenderer, AWriteStampedInThePastIsAppliedAtOnce) {
   EXPECT_EQ(out, DirectRender(patch, 2000));
 }
 
+TEST(AudioRenderer, ANoteArrivingLateSoundsAsTheSameNoteMovedToTheFrontier) {
+  // A whole note (instrument, frequency, key-on) stamped at sample 300 arrives when the chip has
+  // generated 1000 samples, and a second note comes at its own time after a pause. The late
+  // burst keeps its spacing from the frontier on: the chip takes the carrier's attack before the
+  // key-on, as it would have on time (at one clock, the key-on would run with the old attack
+  // rate and the note would never rise). The pause before the key-off absorbs the delay.
+  std::vector<StampedWrite> late;
+  AddNote(late, 24 * 300 + 5, 0, 0x244, 24 * 1500);
+  std::vector<StampedWrite> onTime;
+  AddNote(onTime, 24 * 3000 + 7, 1, 0x1A0, 24 * 500);
+  const size_t samples = 4000;
+
+  ChipRenderer renderer;
+  std::vector<int16_t> got(samples);
+  renderer.Generate(got.data(), 1000);
+  std::vector<StampedWrite> given = late;
+  given.insert(given.end(), onTime.begin(), onTime.end());
+  size_t next = 0;
+  renderer.Render(got.data() + 1000, samples - 1000, [&](StampedWrite& w) {
+    if (next == given.size()) return false;
+    w = given[next++];
+    return true;
+  });
+
+  // Expected: the burst moved as a whole so that its first write is at the frontier; the
+  // key-off, long after it, and the second note at their stamps.
+  std::vector<StampedWrite> expected = given;
+  const platform::PcClock shift = 24 * 1000 - late.front().clock;
+  for (size_t i = 0; i + 1 < late.size(); ++i) expected[i].clock += shift;
+  expected = Sorted(expected);
+  const std::vector<int16_t> want = DirectRender(expected, samples);
+  ASSERT_EQ(got, want);
+  int peak = 0;
+  for (size_t i = 1000; i < 2500; ++i) peak = std::max(peak, std::abs(static_cast<int>(got[i])));
+  EXPECT_GT(peak, 1000) << "the late note is silent";
+}
+
 }  // namespace
 }  // namespace fennick::host

@@ -31,9 +31,12 @@ constexpr int64_t kStallNs = 500 * kMs;
 // A new stream may take this long to get going (a server fills its buffer, wakes its sink).
 constexpr int64_t kStartGraceNs = 2500 * kMs;
 constexpr uint64_t kStartCallbacks = 8;
-// The chip runs ahead of what the device has consumed by the resampler's look-ahead, a few
-// milliseconds; the lead covers a buffer, that, and the program thread's own delays.
-constexpr int64_t kLeadSlackNs = 10 * kMs;
+// The lead covers the buffer being rendered and the resampler's look-ahead (the chip runs
+// 0.5 to 6 ms ahead of the end of the buffer just rendered, by soxr's blocks). A write that
+// still comes too late, right after such a callback or while a server fills its buffer with
+// callbacks in quick succession, goes in at once a little late, its burst kept together by the
+// renderer. The resampler itself adds no delay: output frame f is chip time f * ratio.
+constexpr int64_t kLeadSlackNs = 5 * kMs;
 constexpr size_t kSteadyPiece = 512;
 constexpr size_t kSteadyMostPerTurn = 8192;
 
@@ -57,7 +60,7 @@ int64_t SteadyNs() {
 
 platform::PcClock LeadFor(int64_t bufferNs) {
   return static_cast<platform::PcClock>(
-      AudioClock::ClocksIn(std::max(2 * bufferNs, bufferNs + kLeadSlackNs)));
+      AudioClock::ClocksIn(bufferNs + kLeadSlackNs));
 }
 
 // The audio log: lines with the time of day, appended to the file the options name.
