@@ -95,8 +95,8 @@ TEST_F(ScriptedDevice, CallbacksDriveTheClockAndANoteArrivesAtItsPitch) {
       left.push_back(stereo[2 * f]);
     }
   }
-  // A 10 ms buffer and 5 ms for the resampler's look-ahead and the program's delays.
-  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(15 * kMs)));
+  // A 10 ms buffer and 7 ms for the resampler's look-ahead and the program's delays.
+  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(17 * kMs)));
 
   // The note, past its attack: pitch from the zero crossings, level from the RMS.
   const size_t from = 4800;

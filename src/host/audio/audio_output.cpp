@@ -32,11 +32,12 @@ constexpr int64_t kStallNs = 500 * kMs;
 constexpr int64_t kStartGraceNs = 2500 * kMs;
 constexpr uint64_t kStartCallbacks = 8;
 // The lead covers the buffer being rendered and the resampler's look-ahead (the chip runs
-// 0.5 to 6 ms ahead of the end of the buffer just rendered, by soxr's blocks). A write that
-// still comes too late, right after such a callback or while a server fills its buffer with
-// callbacks in quick succession, goes in at once a little late, its burst kept together by the
-// renderer. The resampler itself adds no delay: output frame f is chip time f * ratio.
-constexpr int64_t kLeadSlackNs = 5 * kMs;
+// 0.5 to 6 ms ahead of the end of the buffer just rendered, by soxr's blocks), with a
+// millisecond to spare, so that every write reaches the renderer before the chip passes its
+// stamp. A write that still comes too late (a server filling its buffer with callbacks in quick
+// succession at the start) goes in at once, its burst kept together by the renderer. The
+// resampler itself adds no delay: output frame f is chip time f * ratio.
+constexpr int64_t kLeadSlackNs = 7 * kMs;
 constexpr size_t kSteadyPiece = 512;
 constexpr size_t kSteadyMostPerTurn = 8192;
 

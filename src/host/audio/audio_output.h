@@ -23,7 +23,7 @@ struct AudioOptions {
   enum class Mode { Default, Named, None };
   Mode mode = Mode::Default;
   std::string device;     // for Mode::Named: a number from ListDevices, or a name
-  int bufferMs = 10;      // device buffer; the latency of a previewed note follows it
+  int bufferMs = 8;       // device buffer; the latency of a previewed note follows it
   std::string logPath;    // where the audio libraries' messages go ("" = nowhere)
 };
 
