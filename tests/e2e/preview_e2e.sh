@@ -13,46 +13,12 @@ for tool in pulseaudio parec pactl pacat tmux; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
 done
 
-work="$(mktemp -d)"
-pa_pid=""
-rec_pid=""
-keep_pid=""
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=pulse_server.sh
+source "$here/pulse_server.sh"
 tmux_socket="fennick-preview-$$"
-cleanup() {
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
-  for pid in "$rec_pid" "$keep_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  done
-  if [ -n "$pa_pid" ]; then
-    kill "$pa_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pa_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pa_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-socket="$XDG_RUNTIME_DIR/pulse.sock"
-export PULSE_SERVER="unix:$socket"
-sink=fennick_preview
-pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
-  --load="module-null-sink sink_name=$sink rate=48000" \
-  --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
-  --log-target=file:"$work/pulseaudio.log" &
-pa_pid=$!
-for _ in $(seq 100); do
-  pactl info >/dev/null 2>&1 && break
-  kill -0 "$pa_pid" 2>/dev/null || break
-  sleep 0.1
-done
-pactl info >/dev/null 2>&1 || { echo "FAIL: the PulseAudio server did not start"; cat "$work/pulseaudio.log"; exit 1; }
-# An idle null sink only wakes every couple of seconds; a silent stream keeps it running.
-pacat --playback --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
-  --device="$sink" /dev/zero &
-keep_pid=$!
+extra_cleanup() { tmux -L "$tmux_socket" kill-server 2>/dev/null || true; }
+start_pulse_server fennick_preview
 
 screen() { tmux -L "$tmux_socket" capture-pane -p -t fennick; }
 wait_for() {

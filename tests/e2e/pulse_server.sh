@@ -1,0 +1,54 @@
+# Sourced by the sound-path tests: a private PulseAudio server with a null sink, its runtime
+# directory, home and socket in a temporary directory, so that nothing of the user's session is
+# touched or used. Sets `work`, `sink`, PULSE_SERVER and the pids the cleanup stops; the server
+# is stopped by its own pid when the script exits.
+#   start_pulse_server SINK_NAME
+
+work="$(mktemp -d)"
+pa_pid=""
+rec_pid=""
+keep_pid=""
+extra_cleanup() { :; }
+cleanup() {
+  extra_cleanup
+  for pid in "$rec_pid" "$keep_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  if [ -n "$pa_pid" ]; then
+    kill "$pa_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pa_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pa_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_pulse_server() {
+  sink="$1"
+  export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  local socket="$XDG_RUNTIME_DIR/pulse.sock"
+  export PULSE_SERVER="unix:$socket"
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+    --load="module-null-sink sink_name=$sink rate=48000" \
+    --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    --log-target=file:"$work/pulseaudio.log" &
+  pa_pid=$!
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$pa_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! pactl info >/dev/null 2>&1; then
+    echo "FAIL: the PulseAudio server did not start"
+    cat "$work/pulseaudio.log" 2>/dev/null || true
+    exit 1
+  fi
+  echo "pulseaudio running (pid $pa_pid) at $PULSE_SERVER"
+  # An idle null sink only wakes every couple of seconds: a silent stream keeps it running, as a
+  # sound card's clock keeps a real sink running.
+  pacat --playback --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
+    --device="$sink" /dev/zero &
+  keep_pid=$!
+}
