@@ -40,7 +40,6 @@ class PortBus {
   // Devices sit in the PC's 10-bit I/O space (ports 0x000..0x3FF); higher addresses alias it,
   // as on the ISA bus.
   void Attach(uint16_t port, PortDevice* device) { devices_[port & kPortMask] = device; }
-  void Detach(uint16_t port) { devices_[port & kPortMask] = nullptr; }
   // One byte out or in; each takes one PC clock. Ports nobody owns read 0xFF.
   void Out(uint16_t port, uint8_t value);
   uint8_t In(uint16_t port);
