@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "host/audio/chip_renderer.h"
 #include "host/headless/headless_host.h"
-#include "opl2/chip.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "replay/replay_state.h"
@@ -56,8 +56,8 @@ class Render : public replay::PlaybackObserver {
 
   // Generates chip samples up to (not including) sample `end`.
   void GenerateTo(uint64_t end) {
-    while (chip_.SamplePosition() < end) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - chip_.SamplePosition()));
+    while (chip_.Position() < end) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - chip_.Position()));
       chip_.Generate(buffer_.data(), n);
       std::string error;
       if (!sink_.Samples(buffer_.data(), n, error)) throw RenderAborted{error};
@@ -71,7 +71,7 @@ class Render : public replay::PlaybackObserver {
   }
 
   uint64_t Frames() const { return tracker_->machine.InterruptsTaken() - framesAtStart_; }
-  uint64_t ChipSamples() const { return chip_.SamplePosition(); }
+  uint64_t ChipSamples() const { return chip_.Position(); }
 
   bool StartPosition(Tracker&, uint16_t position) override {
     // The song ends where it would start a position it has already played: the wrap to the
@@ -101,11 +101,10 @@ class Render : public replay::PlaybackObserver {
     if (!sink_.RegisterWrite(clock / platform::kPcClocksPerChipSample + 1, reg, value, error)) {
       throw RenderAborted{error};
     }
-    const uint64_t master = 3 * clock;
-    while (!chip_.Write(master, reg, value)) {
+    while (!chip_.Offer({clock, reg, value})) {
       // The chip's queue is full: produce the sound up to this write, which applies the ones
       // queued before it.
-      const uint64_t upTo = std::max<uint64_t>(clock / platform::kPcClocksPerChipSample, chip_.SamplePosition() + 1);
+      const uint64_t upTo = std::max<uint64_t>(clock / platform::kPcClocksPerChipSample, chip_.Position() + 1);
       GenerateTo(upTo);
     }
   }
@@ -134,7 +133,7 @@ class Render : public replay::PlaybackObserver {
   const RenderOptions& options_;
   RenderSink& sink_;
   const std::function<void(const RenderProgress&)>& progress_;
-  opl2::Chip chip_;
+  ChipRenderer chip_;  // the chip and its stamped writes, as the audio thread renders them
   std::vector<int16_t> buffer_;
   std::vector<PendingWrite> pending_;
   bool begun_ = false;
