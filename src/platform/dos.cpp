@@ -325,8 +325,4 @@ std::string Dos::ExpandName(const std::string& name) const {
   return out;
 }
 
-void Dos::Check(int code, const std::string& location) {
-  if (code != 0) throw FatalError{code, location};
-}
-
 }  // namespace fennick::platform

@@ -2,7 +2,7 @@
 // and names as they are on disk. Failures carry the DOS codes the program reports:
 //   2 file not found, 3 path not found, 5 access denied, 100 read past end of file,
 //   101 disk full (write failed), 152 drive not ready (device failure), 203 no memory.
-// The plain operations return the code (0 = success); the checked ones throw FatalError, which
+// The operations return the code (0 = success); what truly cannot go on throws FatalError, which
 // the program's entry turns into the run-time error report after putting the machine back.
 #pragma once
 
@@ -94,9 +94,6 @@ class Dos {
   std::string ExpandName(const std::string& name) const;
   // The BIOS equipment word: bits 7-6 = diskette drives - 1; this machine reports one.
   uint16_t EquipmentWord() const { return 0x0001; }
-
-  // Checked forms: throw FatalError on failure.
-  void Check(int code, const std::string& location);
 
   static bool MatchMask(const std::string& mask, const std::string& name);
 

@@ -40,7 +40,9 @@ class Host {
   // Lets time pass from `now` until `until` (kForever: no deadline) or, when `wakeOnKey`, until
   // a key can be read. Returns the emulated time at the end of the wait: on a real-time host the
   // time its clock has reached (which may lie beyond `until`); on the headless host the deadline
-  // or the time of the next scripted key.
+  // or the time of the next scripted key. While the program waits for a key nothing else
+  // happens, so a real-time host may sleep through `until` then: the machine takes the timer
+  // interrupts that fell due meanwhile, merged, when the wait ends.
   virtual PcClock WaitUntil(PcClock now, PcClock until, bool wakeOnKey) = 0;
 
   // The sound chip's data port was written: register `reg` gets `value`, the data output made in

@@ -218,7 +218,6 @@ void LoadSongGivenAtStart(Tracker& t, const std::string& path) {
   } else {
     t.editor.OrderCursor = 0;
     ShowOrderPosition(t);
-    PlaceEditCursor(t);
     if (!warnings.empty()) {
       std::string text = warnings.front();
       if (warnings.size() > 1) text += " (+" + std::to_string(warnings.size() - 1) + " more)";
