@@ -10,8 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "editor/play_commands.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/song_render.h"
+#include "commands/song_render.h"
 #include "platform/machine.h"
 #include "replay/effects.h"
 #include "replay/sequencer.h"
@@ -65,7 +66,7 @@ void BuildSong(song::Song& s) {
   s.FrameRate = 50;
 }
 
-class NullSink : public host::RenderSink {
+class NullSink : public commands::RenderSink {
  public:
   bool Begin(std::string&) override { return true; }
   bool RegisterWrite(uint64_t, uint8_t, uint8_t, std::string&) override { return true; }
@@ -82,12 +83,12 @@ void Render(benchmark::State& state) {
   const auto bytes = song::WriteModule(s);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  host::RenderOptions options;
+  commands::RenderOptions options;
   options.songPath = path;
   double soundSeconds = 0;
   for (auto _ : state) {
     NullSink sink;
-    const host::RenderResult r = host::RenderSong(options, sink);
+    const commands::RenderResult r = commands::RenderSong(options, sink);
     if (!r.ok) state.SkipWithError(r.error.c_str());
     soundSeconds += static_cast<double>(r.chipSamples) / (3579545.0 / 72.0);
   }
@@ -102,8 +103,8 @@ BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 class RowLimit : public replay::PlaybackObserver {
  public:
   explicit RowLimit(int rows) : rows_(rows) {}
-  bool StartPosition(Tracker&, uint16_t) override { return true; }
-  bool StopAfterRow(Tracker&) override { return ++played_ >= rows_; }
+  bool StartPosition(replay::ReplayContext&, uint16_t) override { return true; }
+  bool StopAfterRow(replay::ReplayContext&) override { return ++played_ >= rows_; }
 
  private:
   int rows_;
@@ -125,7 +126,7 @@ void Sequencer(benchmark::State& state) {
     t.editor.WorkPattern = t.song.Patterns[0];
     RowLimit limit(kRows);
     t.replay.Observer = &limit;
-    replay::PlaySong(t);
+    editor::PlaySongFromPosition(t);
     t.replay.Observer = nullptr;
     ticks += kRows * (kSpeed + 1);
   }

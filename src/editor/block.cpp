@@ -7,7 +7,7 @@
 #include "editor/block.h"
 
 #include "editor/pattern_view.h"
-#include "shell/tracker.h"
+#include "editor/editor_context.h"
 
 namespace fennick::editor {
 
@@ -15,14 +15,14 @@ namespace {
 constexpr uint8_t kBlockReady = 2;
 }
 
-void MarkBlockStart(Tracker& t) {
+void MarkBlockStart(EditorContext& t) {
   auto& e = t.editor;
   e.BlockStartRow = e.CursorRow;
   e.BlockStartChannel = e.CurrentChannel;
   e.BlockState = 1;
 }
 
-void MarkBlockEnd(Tracker& t) {
+void MarkBlockEnd(EditorContext& t) {
   auto& e = t.editor;
   e.BlockEndRow = e.CursorRow;
   e.BlockEndChannel = e.CurrentChannel;
@@ -35,7 +35,7 @@ void MarkBlockEnd(Tracker& t) {
   }
 }
 
-void PasteBlock(Tracker& t) {
+void PasteBlock(EditorContext& t) {
   auto& e = t.editor;
   if (e.BlockState == kBlockReady) {
     for (int r = e.BlockStartRow, i = e.CursorRow; r <= e.BlockEndRow; ++r, ++i) {

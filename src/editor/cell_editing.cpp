@@ -4,8 +4,8 @@
 
 #include "editor/pattern_view.h"
 #include "replay/voice.h"
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "editor/status_display.h"
+#include "editor/editor_context.h"
 
 namespace fennick::editor {
 
@@ -49,7 +49,7 @@ bool IsNoteKey(uint8_t key) {
 
 // Sounds the note of `key` on the cursor's channel, loading the current instrument there first
 // if the channel holds another one. The note, or 0 when the key gives none (nothing sounds).
-int SoundNoteOfKey(Tracker& t, uint8_t key) {
+int SoundNoteOfKey(EditorContext& t, uint8_t key) {
   if (!IsNoteKey(key)) return 0;
   const int note = NoteForKey(t, key);
   if (note == 0) return 0;
@@ -61,7 +61,7 @@ int SoundNoteOfKey(Tracker& t, uint8_t key) {
   return note;
 }
 
-song::PatternCell& CursorCell(Tracker& t) {
+song::PatternCell& CursorCell(EditorContext& t) {
   return t.editor.WorkPattern.At(t.editor.CursorRow, t.editor.CurrentChannel);
 }
 
@@ -75,7 +75,7 @@ int DigitValue(uint8_t key, char lastLetter) {
 
 }  // namespace
 
-int NoteForKey(const Tracker& t, uint8_t key) {
+int NoteForKey(const EditorContext& t, uint8_t key) {
   int base = 0;
   if (key >= 'a' && key <= 'z') {
     if (key == 'y') {
@@ -92,10 +92,10 @@ int NoteForKey(const Tracker& t, uint8_t key) {
   return note > song::kNoteCount ? 0 : note;
 }
 
-void PreviewNote(Tracker& t) { SoundNoteOfKey(t, t.shell.LastKey); }
+void PreviewNote(EditorContext& t, uint8_t key) { SoundNoteOfKey(t, key); }
 
-void EnterNote(Tracker& t) {
-  const int note = SoundNoteOfKey(t, t.shell.LastKey);
+void EnterNote(EditorContext& t, uint8_t key) {
+  const int note = SoundNoteOfKey(t, key);
   if (note == 0) return;
   auto& cell = CursorCell(t);
   cell.note = static_cast<uint8_t>(note);
@@ -103,10 +103,10 @@ void EnterNote(Tracker& t) {
   RowDown(t);
 }
 
-void EnterCellDigit(Tracker& t) {
+void EnterCellDigit(EditorContext& t, uint8_t key) {
   const uint8_t field = t.editor.CursorSubColumn;
   if (field < 1 || field > 4) return;
-  const int value = DigitValue(t.shell.LastKey, field == 1 ? 'V' : 'F');
+  const int value = DigitValue(key, field == 1 ? 'V' : 'F');
   if (value < 0) return;
   auto& cell = CursorCell(t);
   const auto byte = static_cast<uint8_t>(value);
@@ -122,12 +122,12 @@ void EnterCellDigit(Tracker& t) {
   DrawCursorRow(t, t.editor.CursorRow);
 }
 
-void ClearCell(Tracker& t) {
+void ClearCell(EditorContext& t) {
   CursorCell(t) = song::PatternCell{};
   RowDown(t);
 }
 
-void CursorNextChannel(Tracker& t) {
+void CursorNextChannel(EditorContext& t) {
   auto& e = t.editor;
   e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + kChannelWidth);
   ++e.CurrentChannel;
@@ -135,10 +135,10 @@ void CursorNextChannel(Tracker& t) {
     e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - kAllChannelsWidth);
     e.CurrentChannel = 0;
   }
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void CursorPreviousChannel(Tracker& t) {
+void CursorPreviousChannel(EditorContext& t) {
   auto& e = t.editor;
   if (e.CursorOffset >= kChannelWidth) {
     e.CursorOffset = static_cast<uint16_t>(e.CursorOffset - kChannelWidth);
@@ -147,10 +147,10 @@ void CursorPreviousChannel(Tracker& t) {
     e.CursorOffset = static_cast<uint16_t>(e.CursorOffset + kAllChannelsWidth - kChannelWidth);
     e.CurrentChannel = 8;
   }
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void CursorLeft(Tracker& t) {
+void CursorLeft(EditorContext& t) {
   auto& e = t.editor;
   switch (e.CursorSubColumn) {
     case 0:
@@ -170,10 +170,10 @@ void CursorLeft(Tracker& t) {
       break;
   }
   e.CursorSubColumn = e.CursorSubColumn == 0 ? 4 : static_cast<uint8_t>(e.CursorSubColumn - 1);
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void CursorRight(Tracker& t) {
+void CursorRight(EditorContext& t) {
   auto& e = t.editor;
   switch (e.CursorSubColumn) {
     case 0:
@@ -193,24 +193,24 @@ void CursorRight(Tracker& t) {
     e.CursorOffset = 0;
   }
   if (e.CursorSubColumn == 5) e.CursorSubColumn = 0;
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void JumpToRow(Tracker& t, int row) {
+void JumpToRow(EditorContext& t, int row) {
   t.editor.CursorRow = static_cast<uint16_t>(row);
   RedrawPatternView(t, row);
 }
 
-void NextInstrument(Tracker& t) {
+void NextInstrument(EditorContext& t) {
   if (t.editor.CurrentInstrument < 31) ++t.editor.CurrentInstrument;
 }
 
-void PreviousInstrument(Tracker& t) {
+void PreviousInstrument(EditorContext& t) {
   if (t.editor.CurrentInstrument > 1) --t.editor.CurrentInstrument;
 }
 
-void ToggleOctaveShift(Tracker& t) { t.editor.OctaveShift ^= 12; }
+void ToggleOctaveShift(EditorContext& t) { t.editor.OctaveShift ^= 12; }
 
-void ToggleMarkFourthRows(Tracker& t) { t.editor.MarkFourthRows = !t.editor.MarkFourthRows; }
+void ToggleMarkFourthRows(EditorContext& t) { t.editor.MarkFourthRows = !t.editor.MarkFourthRows; }
 
 }  // namespace fennick::editor

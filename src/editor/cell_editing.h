@@ -16,8 +16,8 @@
 #include <array>
 #include <cstdint>
 
-namespace fennick {
-struct Tracker;
+namespace fennick::editor {
+struct EditorContext;
 }
 
 namespace fennick::editor {
@@ -27,21 +27,21 @@ inline constexpr std::array<uint8_t, 26> LetterNoteTable = {
     0, 8, 5, 4, 17, 0, 7, 9, 25, 11, 0, 14, 12, 10, 27, 29, 13, 18, 2, 20, 24, 6, 15, 3, 22, 1};
 
 // The note (1..36) a key plays with the current octave shift, or 0 for a key without a note.
-int NoteForKey(const Tracker& t, uint8_t key);
-// The editing actions of the main loop; the key is LastKey.
-void PreviewNote(Tracker& t);     // edit mode off: sounds the note of LastKey
-void EnterNote(Tracker& t);       // edit mode on, note field
-void EnterCellDigit(Tracker& t);  // edit mode on, fields 1..4
-void ClearCell(Tracker& t);       // Del, in either edit mode
+int NoteForKey(const EditorContext& t, uint8_t key);
+// The editing actions of the main loop, each given the key that was typed.
+void PreviewNote(EditorContext& t, uint8_t key);     // edit mode off: sounds the note of the key
+void EnterNote(EditorContext& t, uint8_t key);       // edit mode on, note field
+void EnterCellDigit(EditorContext& t, uint8_t key);  // edit mode on, fields 1..4
+void ClearCell(EditorContext& t);       // Del, in either edit mode
 // Cursor moves; each ends with the hardware cursor on the edit position.
-void CursorNextChannel(Tracker& t);      // Tab: same field, next channel (8 wraps to 0)
-void CursorPreviousChannel(Tracker& t);  // Shift-Tab: same field, previous channel
-void CursorLeft(Tracker& t);             // one field left; channel 0's note wraps to channel 8
-void CursorRight(Tracker& t);            // one field right; channel 8's last digit wraps to 0
-void JumpToRow(Tracker& t, int row);     // F5..F9: rows 0, 16, 32, 48, 63
-void NextInstrument(Tracker& t);         // +, up to 31
-void PreviousInstrument(Tracker& t);     // -, down to 1
-void ToggleOctaveShift(Tracker& t);      // Shift-F1: 0 and 12 alternate
-void ToggleMarkFourthRows(Tracker& t);   // Ctrl-F1
+void CursorNextChannel(EditorContext& t);      // Tab: same field, next channel (8 wraps to 0)
+void CursorPreviousChannel(EditorContext& t);  // Shift-Tab: same field, previous channel
+void CursorLeft(EditorContext& t);             // one field left; channel 0's note wraps to channel 8
+void CursorRight(EditorContext& t);            // one field right; channel 8's last digit wraps to 0
+void JumpToRow(EditorContext& t, int row);     // F5..F9: rows 0, 16, 32, 48, 63
+void NextInstrument(EditorContext& t);         // +, up to 31
+void PreviousInstrument(EditorContext& t);     // -, down to 1
+void ToggleOctaveShift(EditorContext& t);      // Shift-F1: 0 and 12 alternate
+void ToggleMarkFourthRows(EditorContext& t);   // Ctrl-F1
 
 }  // namespace fennick::editor

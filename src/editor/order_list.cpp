@@ -3,9 +3,9 @@
 
 #include "editor/pattern_store.h"
 #include "platform/keys.h"
-#include "shell/input_fields.h"
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "widgets/input_fields.h"
+#include "editor/status_display.h"
+#include "editor/editor_context.h"
 
 namespace fennick::editor {
 
@@ -14,12 +14,12 @@ namespace {
 namespace key = platform::key;
 constexpr int kLastPosition = song::kOrderLength - 1;
 
-void ShowPositionAndReturn(Tracker& t) {
-  shell::ShowOrderPosition(t);
+void ShowPositionAndReturn(EditorContext& t) {
+  ShowOrderPosition(t);
   t.Con().ConsoleGoto(22, 1);
 }
 
-void StepOrderMode(Tracker& t, uint8_t scan) {
+void StepOrderMode(EditorContext& t, uint8_t scan) {
   uint16_t& position = t.editor.OrderCursor;
   uint8_t& entry = t.song.OrderList[position];
   switch (scan) {
@@ -45,14 +45,14 @@ void StepOrderMode(Tracker& t, uint8_t scan) {
   ShowPositionAndReturn(t);
 }
 
-void ShowSongPositionPattern(Tracker& t) {
-  shell::ShowOrderPosition(t);
+void ShowSongPositionPattern(EditorContext& t) {
+  ShowOrderPosition(t);
   SwitchToPattern(t, t.song.OrderList[t.editor.OrderCursor]);
 }
 
 }  // namespace
 
-void EditOrderList(Tracker& t) {
+void EditOrderList(EditorContext& t) {
   t.Con().ConsoleGoto(22, 1);
   for (;;) {
     uint8_t code = t.Keys().ReadKeyCode();
@@ -62,34 +62,34 @@ void EditOrderList(Tracker& t) {
       break;
     }
   }
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void EnterSongLength(Tracker& t) {
+void EnterSongLength(EditorContext& t) {
   t.Con().ConsoleGoto(18, 2);
-  shell::NumberInput(t, t.song.SongLength, 255);
-  shell::PlaceEditCursor(t);
+  widgets::NumberInput(t.machine, t.song.SongLength, 255);
+  PlaceEditCursor(t);
   if (t.song.SongLength == 0) {
     // A song is at least one position long.
     t.song.SongLength = 1;
     t.Con().ConsoleGoto(18, 2);
     t.Con().ConsoleWrite(static_cast<long>(t.song.SongLength), 3);
-    shell::PlaceEditCursor(t);
+    PlaceEditCursor(t);
   }
 }
 
-void EnterRestartPosition(Tracker& t) {
+void EnterRestartPosition(EditorContext& t) {
   t.Con().ConsoleGoto(18, 3);
-  shell::NumberInput(t, t.song.RestartPosition, 255);
-  shell::PlaceEditCursor(t);
+  widgets::NumberInput(t.machine, t.song.RestartPosition, 255);
+  PlaceEditCursor(t);
 }
 
-void NextSongPosition(Tracker& t) {
+void NextSongPosition(EditorContext& t) {
   if (t.editor.OrderCursor < kLastPosition) ++t.editor.OrderCursor;
   ShowSongPositionPattern(t);
 }
 
-void PreviousSongPosition(Tracker& t) {
+void PreviousSongPosition(EditorContext& t) {
   if (t.editor.OrderCursor > 0) --t.editor.OrderCursor;
   ShowSongPositionPattern(t);
 }

@@ -8,18 +8,18 @@
 // The mode changes only OrderCursor and OrderList entries; the pattern in the editor stays.
 #pragma once
 
-namespace fennick {
-struct Tracker;
+namespace fennick::editor {
+struct EditorContext;
 }
 
 namespace fennick::editor {
 
-void EditOrderList(Tracker& t);         // Alt-O
-void EnterSongLength(Tracker& t);       // Alt-E: a number field on row 2; 0 becomes 1
-void EnterRestartPosition(Tracker& t);  // Alt-R: a number field on row 3, stored as entered
+void EditOrderList(EditorContext& t);         // Alt-O
+void EnterSongLength(EditorContext& t);       // Alt-E: a number field on row 2; 0 becomes 1
+void EnterRestartPosition(EditorContext& t);  // Alt-R: a number field on row 3, stored as entered
 // Ctrl-PgDn / Ctrl-PgUp: the song position one on (or back, stopping at 255 / 0) and the
 // pattern named there into the editor; a pattern that does not exist yet is made, empty.
-void NextSongPosition(Tracker& t);
-void PreviousSongPosition(Tracker& t);
+void NextSongPosition(EditorContext& t);
+void PreviousSongPosition(EditorContext& t);
 
 }  // namespace fennick::editor

@@ -4,16 +4,16 @@
 #include <new>
 
 #include "editor/pattern_view.h"
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "editor/status_display.h"
+#include "editor/editor_context.h"
 
 namespace fennick::editor {
 
-void ClearPattern(Tracker& t, int slot) {
+void ClearPattern(EditorContext& t, int slot) {
   if (t.song.Patterns.Holds(slot)) t.song.Patterns[slot] = song::Pattern{};
 }
 
-bool AllocatePattern(Tracker& t) {
+bool AllocatePattern(EditorContext& t) {
   auto& store = t.song.Patterns;
   if (store.PatternCount >= song::kMaxPatterns) return false;
   try {
@@ -26,14 +26,14 @@ bool AllocatePattern(Tracker& t) {
   return true;
 }
 
-bool EnsurePattern(Tracker& t, int slot) {
+bool EnsurePattern(EditorContext& t, int slot) {
   while (t.song.Patterns.PatternCount <= slot) {
     if (!AllocatePattern(t)) return false;
   }
   return true;
 }
 
-void NewSong(Tracker& t) {
+void NewSong(EditorContext& t) {
   t.song.Patterns.ReleaseAll();
   t.editor.CurrentPattern = 0;
   AllocatePattern(t);
@@ -48,13 +48,13 @@ void NewSong(Tracker& t) {
   t.editor.BlockState = 0;
 }
 
-void StoreWorkPattern(Tracker& t) {
+void StoreWorkPattern(EditorContext& t) {
   if (EnsurePattern(t, t.editor.CurrentPattern)) {
     t.song.Patterns[t.editor.CurrentPattern] = t.editor.WorkPattern;
   }
 }
 
-void LoadWorkPattern(Tracker& t) {
+void LoadWorkPattern(EditorContext& t) {
   if (EnsurePattern(t, t.editor.CurrentPattern)) {
     t.editor.WorkPattern = t.song.Patterns[t.editor.CurrentPattern];
   } else {
@@ -63,15 +63,15 @@ void LoadWorkPattern(Tracker& t) {
 }
 
 namespace {
-void ShowSwitchedPattern(Tracker& t) {
+void ShowSwitchedPattern(EditorContext& t) {
   LoadWorkPattern(t);
   RedrawPatternView(t, t.editor.CursorRow);
-  shell::ShowPatternNumber(t);
-  shell::PlaceEditCursor(t);
+  ShowPatternNumber(t);
+  PlaceEditCursor(t);
 }
 }  // namespace
 
-void SwitchToPattern(Tracker& t, int n) {
+void SwitchToPattern(EditorContext& t, int n) {
   if (n < 0 || n >= song::kMaxPatterns) return;
   StoreWorkPattern(t);
   if (!EnsurePattern(t, n)) return;  // out of memory: stay on the pattern shown
@@ -79,11 +79,11 @@ void SwitchToPattern(Tracker& t, int n) {
   ShowSwitchedPattern(t);
 }
 
-void PreviousPattern(Tracker& t) {
+void PreviousPattern(EditorContext& t) {
   if (t.editor.CurrentPattern > 0) SwitchToPattern(t, t.editor.CurrentPattern - 1);
 }
 
-void NextPattern(Tracker& t) {
+void NextPattern(EditorContext& t) {
   if (t.editor.CurrentPattern >= song::kMaxPatterns - 1) return;
   // Past the last pattern exactly one new, empty pattern is appended.
   SwitchToPattern(t, t.editor.CurrentPattern + 1);

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "editor/status_display.h"
+#include "editor/editor_context.h"
 #include "song/song.h"
 
 namespace fennick::editor {
@@ -52,11 +52,11 @@ void WriteCell(platform::Console& con, const song::PatternCell& cell, bool colou
 }
 
 // Screen rows 1..25 as video memory's 0-based rows.
-void CopyScreenRow(Tracker& t, int from, int to) { t.Video().CopyRow(from - 1, to - 1); }
+void CopyScreenRow(EditorContext& t, int from, int to) { t.Video().CopyRow(from - 1, to - 1); }
 
 }  // namespace
 
-void RedrawPatternView(Tracker& t, int row) {
+void RedrawPatternView(EditorContext& t, int row) {
   for (int k = 1; k <= 19; ++k) {
     const int n = row - 10 + k;
     const int screenRow = 6 + k;
@@ -70,10 +70,10 @@ void RedrawPatternView(Tracker& t, int row) {
       DrawPatternRow(t, n, screenRow);
     }
   }
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void DrawPatternRow(Tracker& t, int row, int screenRow) {
+void DrawPatternRow(EditorContext& t, int row, int screenRow) {
   if (!InPattern(row)) {
     DrawEmptyRow(t, screenRow);
     return;
@@ -98,7 +98,7 @@ void DrawPatternRow(Tracker& t, int row, int screenRow) {
   con.SetTextBackground(kBlack);
 }
 
-void DrawCursorRow(Tracker& t, int row) {
+void DrawCursorRow(EditorContext& t, int row) {
   auto& con = t.Con();
   con.ConsoleGoto(1, kCursorScreenRow);
   con.SetTextColour(kBlack);
@@ -118,10 +118,10 @@ void DrawCursorRow(Tracker& t, int row) {
   }
   con.SetTextBackground(kBlack);
   con.SetTextColour(kLightGrey);
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void DrawEmptyRow(Tracker& t, int screenRow) {
+void DrawEmptyRow(EditorContext& t, int screenRow) {
   auto& con = t.Con();
   con.ConsoleGoto(1, screenRow);
   con.SetTextColour(kLightGrey);
@@ -133,7 +133,7 @@ void DrawEmptyRow(Tracker& t, int screenRow) {
   }
 }
 
-void RowDown(Tracker& t) {
+void RowDown(EditorContext& t) {
   auto& cursor = t.editor.CursorRow;
   if (cursor >= song::kRows - 1) {
     cursor = 0;
@@ -150,10 +150,10 @@ void RowDown(Tracker& t) {
   } else {
     DrawEmptyRow(t, 25);
   }
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
-void RowUp(Tracker& t) {
+void RowUp(EditorContext& t) {
   auto& cursor = t.editor.CursorRow;
   if (cursor == 0) {
     cursor = song::kRows - 1;
@@ -171,7 +171,7 @@ void RowUp(Tracker& t) {
     DrawEmptyRow(t, 7);
   }
   DrawPatternRow(t, cursor + 1, 17);
-  shell::PlaceEditCursor(t);
+  PlaceEditCursor(t);
 }
 
 }  // namespace fennick::editor

@@ -3,8 +3,8 @@
 // memory and draws only three lines.
 #pragma once
 
-namespace fennick {
-struct Tracker;
+namespace fennick::editor {
+struct EditorContext;
 }
 
 namespace fennick::editor {
@@ -14,15 +14,15 @@ constexpr int kFirstViewRow = 7;
 constexpr int kLastViewRow = 25;
 
 // All nineteen lines of the view centred on `row` (0..63), then the edit cursor.
-void RedrawPatternView(Tracker& t, int row);
+void RedrawPatternView(EditorContext& t, int row);
 // Pattern row `row` in the normal form on screen row `screenRow` (7..25).
-void DrawPatternRow(Tracker& t, int row, int screenRow);
+void DrawPatternRow(EditorContext& t, int row, int screenRow);
 // Pattern row `row` in the cursor form on screen row 16, then the edit cursor.
-void DrawCursorRow(Tracker& t, int row);
+void DrawCursorRow(EditorContext& t, int row);
 // The frame without a pattern row, above row 0 and below row 63.
-void DrawEmptyRow(Tracker& t, int screenRow);
+void DrawEmptyRow(EditorContext& t, int screenRow);
 // One row down or up, wrapping between rows 63 and 0 with a full redraw.
-void RowDown(Tracker& t);
-void RowUp(Tracker& t);
+void RowDown(EditorContext& t);
+void RowUp(EditorContext& t);
 
 }  // namespace fennick::editor

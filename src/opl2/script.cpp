@@ -98,4 +98,15 @@ void RenderScript(const Script& script, Chip& chip, std::vector<int16_t>& out) {
   generateTo(start + script.totalSamples);
 }
 
+ScriptWriter::ScriptWriter(std::string_view comment) : text_("# " + std::string(comment) + "\n") {}
+
+void ScriptWriter::Write(uint64_t position, uint8_t reg, uint8_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  if (position > position_) {
+    text_ += "s " + std::to_string(position - position_) + "\n";
+    position_ = position;
+  }
+  text_ += {'w', ' ', kDigits[reg >> 4], kDigits[reg & 15], ' ', kDigits[value >> 4], kDigits[value & 15], '\n'};
+}
+
 }  // namespace opl2

@@ -26,6 +26,20 @@ struct Script {
 // Parses a script; on failure returns false and sets `error` to "line N: what is wrong".
 bool ParseScript(std::string_view text, Script& script, std::string& error);
 
+// Builds script text write by write, in the form ParseScript reads: a `s N` line wherever the
+// position moves on, then the `w RR VV` line.
+class ScriptWriter {
+ public:
+  // `comment` becomes the first line, after "# ".
+  explicit ScriptWriter(std::string_view comment);
+  void Write(uint64_t position, uint8_t reg, uint8_t value);
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  uint64_t position_ = 0;
+};
+
 // Master clock of a script write's data strobe.
 uint64_t ScriptWriteClock(const ScriptWrite& w);
 

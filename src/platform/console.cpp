@@ -66,6 +66,10 @@ void Console::PutOne(uint8_t character) {
     default:
       break;
   }
+  PutGlyph(character);
+}
+
+void Console::PutGlyph(uint8_t character) {
   video_.Put(top_ + row_, left_ + column_, Cell{character, attribute_});
   if (left_ + column_ < right_) {
     ++column_;
@@ -82,6 +86,11 @@ void Console::PutOne(uint8_t character) {
 void Console::ConsoleWrite(std::string_view text) {
   hidden_ = false;
   for (char ch : text) PutOne(static_cast<uint8_t>(ch));
+}
+
+void Console::WriteGlyphs(std::string_view text) {
+  hidden_ = false;
+  for (char ch : text) PutGlyph(static_cast<uint8_t>(ch));
 }
 
 void Console::ConsoleWrite(long value, int width) {

@@ -35,6 +35,9 @@ class Console {
   // window scrolls up one line.
   void ConsoleWrite(std::string_view text);
   void ConsoleWrite(char character) { ConsoleWrite(std::string_view(&character, 1)); }
+  // Text from outside the program (typed names, names from files): every byte shows as its
+  // glyph, so a bell, line feed or carriage return in it neither rings nor moves the cursor.
+  void WriteGlyphs(std::string_view text);
   // A decimal number right-aligned in `width` columns (wider numbers take the room they need).
   void ConsoleWrite(long value, int width);
   void ConsoleNewLine();
@@ -47,6 +50,7 @@ class Console {
 
  private:
   void PutOne(uint8_t character);
+  void PutGlyph(uint8_t character);
   void ScrollUp();
 
   VideoMemory& video_;

@@ -75,6 +75,11 @@ class Dos {
 
   // A whole file at once, for loaders that check everything before they change anything.
   int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+  int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) {
+    const int code = ReadWholeFile(name, bytes);
+    if (code == 0 && bytes.size() > limit) bytes.resize(limit + 1);
+    return code;
+  }
   // Writes a whole file so that a failure never destroys what was there: a regular file (or a
   // new name) is written to a temporary file in the same directory and renamed over the target
   // only when complete; a target that is not a regular file (a device, a pipe) is written in

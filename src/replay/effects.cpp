@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "replay/voice.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
 namespace {
 
-void Arpeggio(Tracker& t, int channel, int tick, int x, int y) {
+void Arpeggio(ReplayContext& t, int channel, int tick, int x, int y) {
   // Ticks 1, 2, 3, 4, ... give base + x, base + y, base, base + x, ...; tick 0 leaves the note
   // that the row just started. With no note yet the base is 0, frequency word 0.
   const int base = t.replay.LastNote[static_cast<size_t>(channel)];
@@ -21,7 +21,7 @@ void Arpeggio(Tracker& t, int channel, int tick, int x, int y) {
   SetFrequency(t, channel, NoteTable[static_cast<size_t>(note)]);
 }
 
-void Portamento(Tracker& t, int channel, uint8_t p) {
+void Portamento(ReplayContext& t, int channel, uint8_t p) {
   const auto k = static_cast<size_t>(channel);
   const uint16_t target = t.replay.PortamentoTarget[k];
   const int targetBlock = FrequencyBlock(target);
@@ -40,7 +40,7 @@ void Portamento(Tracker& t, int channel, uint8_t p) {
   }
 }
 
-void VolumeSlide(Tracker& t, int channel, int x, int y) {
+void VolumeSlide(ReplayContext& t, int channel, int x, int y) {
   // Quarter steps of the level per tick; the signed remainder carries from tick to tick and is
   // dropped at the start of each row. x makes the sound louder, y quieter.
   const auto k = static_cast<size_t>(channel);
@@ -58,8 +58,8 @@ void VolumeSlide(Tracker& t, int channel, int x, int y) {
 
 }  // namespace
 
-void ApplyEffect(Tracker& t, int channel, int row, int tick) {
-  const song::PatternCell& cell = t.editor.WorkPattern.At(row, channel);
+void ApplyEffect(ReplayContext& t, int channel, int row, int tick) {
+  const song::PatternCell& cell = t.replay.PlayedPattern.At(row, channel);
   const int x = cell.paramHigh;
   const int y = cell.paramLow;
   const auto p = static_cast<uint8_t>(x * 16 + y);

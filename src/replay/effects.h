@@ -2,8 +2,8 @@
 // release, position jump, set volume, pattern break and set speed.
 #pragma once
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
@@ -18,6 +18,6 @@ constexpr int kPositionJump = 0xB, kSetVolume = 0xC, kPatternBreak = 0xD, kSetSp
 // Carries out the effect in the WorkPattern's cell (row, channel) for tick 0 (right after the
 // cell's note and instrument were handled) or one of the ticks 1..Speed. Effect numbers
 // beyond 15, which only a damaged file can hold, do nothing.
-void ApplyEffect(Tracker& t, int channel, int row, int tick);
+void ApplyEffect(ReplayContext& t, int channel, int row, int tick);
 
 }  // namespace fennick::replay

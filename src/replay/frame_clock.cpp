@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/ports.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
@@ -13,7 +13,7 @@ using namespace platform::port;
 
 namespace {
 
-void WriteTwoDigits(Tracker& t, int column, uint8_t value) {
+void WriteTwoDigits(ReplayContext& t, int column, uint8_t value) {
   // Row 5, character bytes only: a value below 10 gets a leading 0; from 100 on the first two
   // digits of the number stand.
   char text[4] = {'0', '0', 0, 0};
@@ -29,9 +29,9 @@ void WriteTwoDigits(Tracker& t, int column, uint8_t value) {
 }
 }  // namespace
 
-uint16_t UsableFrameRate(uint16_t rate) { return std::max(rate, kLowestFrameRate); }
+uint16_t UsableFrameRate(uint16_t rate) { return std::clamp(rate, kLowestFrameRate, kHighestFrameRate); }
 
-void StartFrameTimer(Tracker& t, uint16_t rate) {
+void StartFrameTimer(ReplayContext& t, uint16_t rate) {
   rate = UsableFrameRate(rate);
   t.machine.DisableInterrupts();
   auto divisor = static_cast<uint16_t>(1193180u / rate);
@@ -41,7 +41,7 @@ void StartFrameTimer(Tracker& t, uint16_t rate) {
   t.machine.EnableInterrupts();
 }
 
-void RestoreTimer(Tracker& t) {
+void RestoreTimer(ReplayContext& t) {
   t.machine.DisableInterrupts();
   t.Ports().Out(kTimerMode, 0x36);
   t.Ports().Out(kTimerData0, 0x00);
@@ -49,21 +49,21 @@ void RestoreTimer(Tracker& t) {
   t.machine.EnableInterrupts();
 }
 
-void InstallFrameInterrupt(Tracker& t) {
+void InstallFrameInterrupt(ReplayContext& t) {
   t.replay.SavedTimerVector = t.machine.GetTimerVector();
   t.machine.SetTimerVector([&t] { FrameInterrupt(t); });
 }
 
-void RestoreTimerVector(Tracker& t) {
+void RestoreTimerVector(ReplayContext& t) {
   if (t.replay.SavedTimerVector) t.machine.SetTimerVector(t.replay.SavedTimerVector);
 }
 
-void FrameInterrupt(Tracker& t) {
+void FrameInterrupt(ReplayContext& t) {
   t.replay.FrameFlag = 1;
   t.Ports().Out(kPicCommand, 0x20);
 }
 
-void WaitFrame(Tracker& t) {
+void WaitFrame(ReplayContext& t) {
   // A flag, not a counter: ticks that came while it was set are merged. Waiting blocks until
   // the interrupt instead of spinning.
   while (t.replay.FrameFlag == 0) t.machine.WaitForInterrupt();
@@ -71,13 +71,13 @@ void WaitFrame(Tracker& t) {
   ++t.replay.ClockFrames;
 }
 
-void ResetPlayClock(Tracker& t) {
+void ResetPlayClock(ReplayContext& t) {
   t.replay.ClockFrames = t.song.FrameRate;
   t.replay.ClockSeconds = 255;
   t.replay.ClockMinutes = 0;
 }
 
-void UpdatePlayClock(Tracker& t) {
+void UpdatePlayClock(ReplayContext& t) {
   if (t.replay.ClockFrames < t.song.FrameRate) return;
   t.replay.ClockFrames -= t.song.FrameRate;
   ++t.replay.ClockSeconds;
@@ -88,12 +88,12 @@ void UpdatePlayClock(Tracker& t) {
   DrawPlayClock(t);
 }
 
-void DrawPlayClock(Tracker& t) {
+void DrawPlayClock(ReplayContext& t) {
   WriteTwoDigits(t, 73, t.replay.ClockMinutes);
   WriteTwoDigits(t, 76, t.replay.ClockSeconds);
 }
 
-void WriteAttributeRegister(Tracker& t, uint8_t index, uint8_t value) {
+void WriteAttributeRegister(ReplayContext& t, uint8_t index, uint8_t value) {
   // Wait for the start of a blanking interval; the reads also reset the attribute controller's
   // flip-flop to "index".
   while (t.Ports().In(kVgaInputStatus) & 1) {

@@ -4,26 +4,28 @@
 
 #include <cstdint>
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
 
-constexpr uint16_t kLowestFrameRate = 19;  // the slowest rate whose divisor fits 16 bits
+constexpr uint16_t kLowestFrameRate = 19;   // the slowest rate whose divisor fits 16 bits
+constexpr uint16_t kHighestFrameRate = 100; // the fastest the frame-rate dialog offers
 
-// The rate the timer can run at: rates below 19 are raised to 19.
+// The rate the timer runs at: rates below 19 are raised to 19, rates above 100 (only a file can
+// hold them) taken as 100.
 uint16_t UsableFrameRate(uint16_t rate);
-void StartFrameTimer(Tracker& t, uint16_t rate);
-void RestoreTimer(Tracker& t);
+void StartFrameTimer(ReplayContext& t, uint16_t rate);
+void RestoreTimer(ReplayContext& t);
 // Saves the timer vector and installs FrameInterrupt; RestoreTimerVector puts the saved one back.
-void InstallFrameInterrupt(Tracker& t);
-void RestoreTimerVector(Tracker& t);
-void FrameInterrupt(Tracker& t);
-void WaitFrame(Tracker& t);
-void ResetPlayClock(Tracker& t);
-void UpdatePlayClock(Tracker& t);
-void DrawPlayClock(Tracker& t);
-void WriteAttributeRegister(Tracker& t, uint8_t index, uint8_t value);
+void InstallFrameInterrupt(ReplayContext& t);
+void RestoreTimerVector(ReplayContext& t);
+void FrameInterrupt(ReplayContext& t);
+void WaitFrame(ReplayContext& t);
+void ResetPlayClock(ReplayContext& t);
+void UpdatePlayClock(ReplayContext& t);
+void DrawPlayClock(ReplayContext& t);
+void WriteAttributeRegister(ReplayContext& t, uint8_t index, uint8_t value);
 
 }  // namespace fennick::replay

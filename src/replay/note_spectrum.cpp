@@ -2,8 +2,7 @@
 #include "replay/note_spectrum.h"
 
 #include "replay/voice.h"
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
@@ -27,7 +26,7 @@ void BarCharacters(uint8_t level, uint8_t out[4]) {
   for (; i < 4; ++i) out[i] = kFullBlock;
 }
 
-void UpdateSpectrum(Tracker& t) {
+void UpdateSpectrum(ReplayContext& t) {
   auto& r = t.replay;
   auto& video = t.Video();
   for (int n = 1; n <= song::kNoteCount; ++n) {
@@ -42,7 +41,7 @@ void UpdateSpectrum(Tracker& t) {
   }
 }
 
-void DrawVoiceIndicator(Tracker& t, int channel) {
+void DrawVoiceIndicator(ReplayContext& t, int channel) {
   auto& con = t.Con();
   con.ConsoleGoto(9 + 8 * channel, 6);
   con.SetTextColour(7);
@@ -57,7 +56,7 @@ void DrawVoiceIndicator(Tracker& t, int channel) {
   con.SetTextColour(7);
 }
 
-void ToggleVoice(Tracker& t, int channel) {
+void ToggleVoice(ReplayContext& t, int channel) {
   auto& enabled = t.replay.ChannelEnabled[static_cast<size_t>(channel)];
   enabled = enabled == 0 ? 1 : 0;
   DrawVoiceIndicator(t, channel);
@@ -67,7 +66,7 @@ void ToggleVoice(Tracker& t, int channel) {
   } else {
     SilenceVoice(t, channel);
   }
-  shell::PlaceEditCursor(t);
+  if (t.view) t.view->IndicatorDrawn();
 }
 
 }  // namespace fennick::replay

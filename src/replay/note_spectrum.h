@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
 
 // One update of every bar: it falls by one sixteenth of a row, rises to a new hit, and is drawn
 // (character bytes only, rows 1-4, note n in column 44 + n).
-void UpdateSpectrum(Tracker& t);
+void UpdateSpectrum(ReplayContext& t);
 // The four characters of a bar of height `level` (0..64 sixteenths), top row first.
 void BarCharacters(uint8_t level, uint8_t out[4]);
-void DrawVoiceIndicator(Tracker& t, int channel);
+void DrawVoiceIndicator(ReplayContext& t, int channel);
 // Alt-1..Alt-9: switches a channel off (silencing it at once) or on again.
-void ToggleVoice(Tracker& t, int channel);
+void ToggleVoice(ReplayContext& t, int channel);
 
 }  // namespace fennick::replay

@@ -4,7 +4,7 @@
 #include "replay/opl_access.h"
 
 #include "platform/ports.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
@@ -12,7 +12,7 @@ using namespace platform::port;
 
 namespace {
 
-void PortSequence(Tracker& t, uint8_t reg, uint8_t value) {
+void PortSequence(ReplayContext& t, uint8_t reg, uint8_t value) {
   auto& ports = t.Ports();
   ports.Out(kOplIndex, reg);
   for (int i = 0; i < 6; ++i) ports.In(kOplIndex);
@@ -21,20 +21,20 @@ void PortSequence(Tracker& t, uint8_t reg, uint8_t value) {
 }
 }  // namespace
 
-void OplWrite(Tracker& t, uint8_t reg, uint8_t value) {
+void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
   if (t.replay.OplShadow[reg] == value) return;
   t.replay.OplShadow[reg] = value;
   PortSequence(t, reg, value);
 }
 
-void OplWriteForced(Tracker& t, uint8_t reg, uint8_t value) {
+void OplWriteForced(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
   t.replay.OplShadow[reg] = value;
   PortSequence(t, reg, value);
 }
 
-void ResetCardAndDefaults(Tracker& t) {
+void ResetCardAndDefaults(ReplayContext& t) {
   for (int reg = 0x01; reg <= 0xF5; ++reg) OplWriteForced(t, static_cast<uint8_t>(reg), 0x00);
   OplWriteForced(t, 0x01, 0x20);
   OplWriteForced(t, 0x08, 0x40);
@@ -49,8 +49,6 @@ void ResetCardAndDefaults(Tracker& t) {
     t.replay.ModulatorLevel[c] = 0;
     t.replay.ChannelEnabled[c] = 1;
   }
-  t.editor.CurrentInstrument = 1;
-  t.editor.CurrentChannel = 0;
   t.replay.Speed = 7;
 }
 

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
 
-void OplWrite(Tracker& t, uint8_t reg, uint8_t value);        // skipped when unchanged
-void OplWriteForced(Tracker& t, uint8_t reg, uint8_t value);  // always performed
-void ResetCardAndDefaults(Tracker& t);
+void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value);        // skipped when unchanged
+void OplWriteForced(ReplayContext& t, uint8_t reg, uint8_t value);  // always performed
+void ResetCardAndDefaults(ReplayContext& t);
 
 }  // namespace fennick::replay

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "song/song.h"
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
@@ -21,9 +22,9 @@ class PlaybackObserver {
   virtual ~PlaybackObserver() = default;
   // Play Song is about to start song position `position`; false stops playback before it, as a
   // stop key after the last row would have.
-  virtual bool StartPosition(Tracker& t, uint16_t position) = 0;
+  virtual bool StartPosition(ReplayContext& t, uint16_t position) = 0;
   // A row has been played to its end; true stops playback there.
-  virtual bool StopAfterRow(Tracker& t) = 0;
+  virtual bool StopAfterRow(ReplayContext& t) = 0;
 };
 
 struct ReplayState {
@@ -44,6 +45,8 @@ struct ReplayState {
   uint16_t StartRow = 0;
   uint8_t JumpFlag = 0;
   uint16_t JumpTarget = 0;
+  // The pattern being played: the sequencer's own copy, shown through the playback view.
+  song::Pattern PlayedPattern{};
   // The running PlayPattern's flags and volume-slide remainders.
   uint8_t EndOfPattern = 0;
   uint8_t StopRequested = 0;

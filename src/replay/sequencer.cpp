@@ -1,15 +1,12 @@
 // The sequencer: rows, ticks and the order walk.
 #include "replay/sequencer.h"
 
-#include "editor/pattern_store.h"
-#include "editor/pattern_view.h"
 #include "platform/keys.h"
 #include "replay/effects.h"
 #include "replay/frame_clock.h"
 #include "replay/note_spectrum.h"
 #include "replay/voice.h"
-#include "shell/main_screen.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
@@ -22,18 +19,18 @@ bool IsVolumeEffect(uint8_t e) {
          e == effect::kSetVolume;
 }
 
-void LoadPlayedPattern(Tracker& t, int pattern) {
+void LoadPlayedPattern(ReplayContext& t, int pattern) {
   // An order entry naming a pattern the store does not hold plays as an empty pattern; nothing is
   // allocated while playing.
   if (t.song.Patterns.Holds(pattern)) {
-    t.editor.WorkPattern = t.song.Patterns[pattern];
+    t.replay.PlayedPattern = t.song.Patterns[pattern];
   } else {
-    t.editor.WorkPattern = song::Pattern{};
+    t.replay.PlayedPattern = song::Pattern{};
   }
 }
 
 template <class Each>
-void ForEnabledChannels(Tracker& t, Each each) {
+void ForEnabledChannels(ReplayContext& t, Each each) {
   for (int k = 0; k < song::kChannels; ++k) {
     if (t.replay.ChannelEnabled[static_cast<size_t>(k)] == 1) each(k);
   }
@@ -41,10 +38,10 @@ void ForEnabledChannels(Tracker& t, Each each) {
 
 }  // namespace
 
-void ResetEffectMemory(Tracker& t) { t.replay.LastEffect.fill(255); }
+void ResetEffectMemory(ReplayContext& t) { t.replay.LastEffect.fill(255); }
 
-void TriggerCell(Tracker& t, int channel, int row) {
-  const song::PatternCell& cell = t.editor.WorkPattern.At(row, channel);
+void TriggerCell(ReplayContext& t, int channel, int row) {
+  const song::PatternCell& cell = t.replay.PlayedPattern.At(row, channel);
   const auto k = static_cast<size_t>(channel);
   auto& r = t.replay;
   // Values beyond their ranges (only a damaged file holds them) count as none.
@@ -73,7 +70,7 @@ void TriggerCell(Tracker& t, int channel, int row) {
   }
 }
 
-void PollPlaybackKeys(Tracker& t) {
+void PollPlaybackKeys(ReplayContext& t) {
   if (!t.Keys().KeyWaiting()) return;
   const uint8_t code = t.Keys().ReadKeyCode();
   if (code != 0) {
@@ -88,7 +85,7 @@ void PollPlaybackKeys(Tracker& t) {
   }
 }
 
-bool PlayPattern(Tracker& t, int pattern) {
+bool PlayPattern(ReplayContext& t, int pattern) {
   auto& r = t.replay;
   r.JumpFlag = 0;
   LoadPlayedPattern(t, pattern);
@@ -98,8 +95,7 @@ bool PlayPattern(Tracker& t, int pattern) {
     r.StartRow = 0;
     return false;
   }
-  t.editor.CursorRow = r.StartRow;
-  editor::RedrawPatternView(t, r.StartRow);
+  if (t.view) t.view->PatternStarted(r.PlayedPattern, r.StartRow);
   int row = r.StartRow;
   r.StartRow = 0;
   r.EndOfPattern = 0;
@@ -111,7 +107,7 @@ bool PlayPattern(Tracker& t, int pattern) {
       const auto kk = static_cast<size_t>(k);
       r.VolumeSlideRemainder[kk] = 0;
       TriggerCell(t, k, row);
-      const song::PatternCell& cell = t.editor.WorkPattern.At(row, k);
+      const song::PatternCell& cell = t.replay.PlayedPattern.At(row, k);
       if (cell.effect != 0 || cell.paramHigh != 0 || cell.paramLow != 0) r.LastEffect[kk] = cell.effect;
       ApplyEffect(t, k, row, 0);
     });
@@ -124,56 +120,48 @@ bool PlayPattern(Tracker& t, int pattern) {
       WaitFrame(t);
     }
     if (r.Observer && r.Observer->StopAfterRow(t)) r.StopRequested = 1;
-    editor::RowDown(t);
+    if (t.view) t.view->RowPlayed();
     ++row;
   }
   return r.StopRequested != 0;
 }
 
-void PlaySong(Tracker& t) {
+uint16_t PlaySong(ReplayContext& t, uint16_t position) {
   auto& r = t.replay;
-  auto& ed = t.editor;
   r.StartRow = 0;
   ResetEffectMemory(t);
   ResetPlayClock(t);
-  editor::StoreWorkPattern(t);
   SilenceAllVoices(t);
-  uint16_t pos = ed.OrderCursor;
+  uint16_t pos = position;
+  uint16_t played = position;
   for (;;) {
     if (r.Observer && !r.Observer->StartPosition(t, pos)) break;
-    ed.OrderCursor = pos;
-    shell::ShowOrderPosition(t);
-    ed.CurrentPattern = t.song.OrderList[pos];
+    played = pos;
+    const uint8_t pattern = t.song.OrderList[pos];
+    if (t.view) t.view->PositionStarted(pos, pattern);
     ++pos;
     // The wrap happens only where the position equals SongLength; a position that runs on past
     // the end of the order list comes back to RestartPosition too.
     if (pos == t.song.SongLength || pos >= kPositions) pos = t.song.RestartPosition;
-    shell::ShowPatternNumber(t);
-    const bool stopped = PlayPattern(t, ed.CurrentPattern);
+    const bool stopped = PlayPattern(t, pattern);
     if (r.JumpFlag) pos = r.JumpTarget;
     if (stopped) break;
   }
-  // The editor stays on the pattern last played; one the store did not hold is created empty, as
-  // a switch to it would.
-  editor::LoadWorkPattern(t);
-  editor::RedrawPatternView(t, ed.CursorRow);
   SilenceAllVoices(t);
+  return played;
 }
 
-void PlayPatternCommand(Tracker& t) {
+void PlayPatternRepeatedly(ReplayContext& t, int pattern) {
   ResetEffectMemory(t);
   ResetPlayClock(t);
-  editor::StoreWorkPattern(t);
   SilenceAllVoices(t);
   bool stopped = false;
   while (!stopped) {
     // A Bxx or Dxx only ends the pass; the pattern starts again at row 0.
     t.replay.StartRow = 0;
-    stopped = PlayPattern(t, t.editor.CurrentPattern);
+    stopped = PlayPattern(t, pattern);
   }
-  editor::RedrawPatternView(t, t.editor.CursorRow);
   SilenceAllVoices(t);
-  shell::DrawMainScreen(t);
 }
 
 }  // namespace fennick::replay

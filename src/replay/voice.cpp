@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "replay/opl_access.h"
-#include "shell/tracker.h"
+#include "replay/replay_context.h"
 
 namespace fennick::replay {
 
 namespace {
 uint8_t Slot(int channel) { return OperatorSlot[static_cast<size_t>(channel)]; }
 uint8_t Reg(int base, int offset) { return static_cast<uint8_t>(base + offset); }
-uint8_t Shadow(const Tracker& t, int reg) { return t.replay.OplShadow[static_cast<size_t>(reg)]; }
+uint8_t Shadow(const ReplayContext& t, int reg) { return t.replay.OplShadow[static_cast<size_t>(reg)]; }
 
-uint16_t CurrentWord(const Tracker& t, int channel) {
+uint16_t CurrentWord(const ReplayContext& t, int channel) {
   return static_cast<uint16_t>(Shadow(t, 0xB0 + channel) * 256 + Shadow(t, 0xA0 + channel));
 }
 
@@ -21,19 +21,19 @@ uint16_t ComposeWord(uint16_t keyFrom, int block, int fnumber) {
   return static_cast<uint16_t>((keyFrom & 0x2000) | (block << 10) | fnumber);
 }
 
-void WritePitch(Tracker& t, int channel, uint16_t word) {
+void WritePitch(ReplayContext& t, int channel, uint16_t word) {
   OplWrite(t, Reg(0xA0, channel), static_cast<uint8_t>(word & 0xFF));
   OplWrite(t, Reg(0xB0, channel), static_cast<uint8_t>(word >> 8));
 }
 }  // namespace
 
-uint8_t ScaleLevel(const Tracker& t, uint8_t level) {
+uint8_t ScaleLevel(const ReplayContext& t, uint8_t level) {
   auto headroom = static_cast<uint8_t>(63 - level);
   auto product = static_cast<uint16_t>(headroom * t.replay.MasterVolume);
   return static_cast<uint8_t>(63 - (product >> 6));
 }
 
-void SetVoiceLevels(Tracker& t, int channel, uint8_t modulator, uint8_t carrier) {
+void SetVoiceLevels(ReplayContext& t, int channel, uint8_t modulator, uint8_t carrier) {
   const int slot = Slot(channel);
   auto& r = t.replay;
   r.ModulatorLevel[static_cast<size_t>(channel)] = modulator & 0x3F;
@@ -45,7 +45,7 @@ void SetVoiceLevels(Tracker& t, int channel, uint8_t modulator, uint8_t carrier)
            static_cast<uint8_t>((Shadow(t, 0x43 + slot) & 0xC0) | ScaleLevel(t, carrier & 0x3F)));
 }
 
-void LoadInstrument(Tracker& t, const song::Instrument& b, int channel, int number) {
+void LoadInstrument(ReplayContext& t, const song::Instrument& b, int channel, int number) {
   using B = song::Instrument;
   const int slot = Slot(channel);
   auto& r = t.replay;
@@ -68,16 +68,16 @@ void LoadInstrument(Tracker& t, const song::Instrument& b, int channel, int numb
   OplWrite(t, Reg(0x43, slot), static_cast<uint8_t>((car & 0xC0) | ScaleLevel(t, car & 0x3F)));
 }
 
-void LoadInstrument(Tracker& t, int channel, int number) {
+void LoadInstrument(ReplayContext& t, int channel, int number) {
   LoadInstrument(t, t.song.InstrumentNumber(number), channel, number);
 }
 
-void ReleaseNote(Tracker& t, int channel) {
+void ReleaseNote(ReplayContext& t, int channel) {
   const uint8_t b0 = Shadow(t, 0xB0 + channel);
   if (b0 & 0x20) OplWriteForced(t, Reg(0xB0, channel), static_cast<uint8_t>(b0 & 0xDF));
 }
 
-void KeyOnNote(Tracker& t, int channel, int note) {
+void KeyOnNote(ReplayContext& t, int channel, int note) {
   // A sounding note gets its key-off and then the key-on, both forced, so the chip restarts both
   // envelopes; the port delays between them put them on different chip samples.
   ReleaseNote(t, channel);
@@ -86,7 +86,7 @@ void KeyOnNote(Tracker& t, int channel, int note) {
   OplWriteForced(t, Reg(0xB0, channel), static_cast<uint8_t>(w >> 8));
 }
 
-void PlayNote(Tracker& t, int channel, int note) {
+void PlayNote(ReplayContext& t, int channel, int note) {
   auto& r = t.replay;
   const int number = r.ChannelInstrument[static_cast<size_t>(channel)];
   // The stored levels of the loaded instrument, not the current ones. A channel with no
@@ -102,14 +102,14 @@ void PlayNote(Tracker& t, int channel, int note) {
   KeyOnNote(t, channel, note);
 }
 
-void SetFrequency(Tracker& t, int channel, uint16_t w) {
+void SetFrequency(ReplayContext& t, int channel, uint16_t w) {
   // The channel keeps its key-on state; the key-on bit inside w is ignored.
   OplWrite(t, Reg(0xA0, channel), static_cast<uint8_t>(w & 0xFF));
   OplWrite(t, Reg(0xB0, channel),
            static_cast<uint8_t>((Shadow(t, 0xB0 + channel) & 0x20) | ((w >> 8) & 0x1F)));
 }
 
-uint16_t SlideUp(Tracker& t, int channel, uint8_t amount) {
+uint16_t SlideUp(ReplayContext& t, int channel, uint8_t amount) {
   const uint16_t w = CurrentWord(t, channel);
   const int block = FrequencyBlock(w);
   const int f = FrequencyNumber(w) + amount;
@@ -126,7 +126,7 @@ uint16_t SlideUp(Tracker& t, int channel, uint8_t amount) {
   return next;
 }
 
-uint16_t SlideDown(Tracker& t, int channel, uint8_t amount) {
+uint16_t SlideDown(ReplayContext& t, int channel, uint8_t amount) {
   const uint16_t w = CurrentWord(t, channel);
   const int block = FrequencyBlock(w);
   // An amount above the F-number stops at 0 and then borrows like any small F-number.
@@ -144,7 +144,7 @@ uint16_t SlideDown(Tracker& t, int channel, uint8_t amount) {
   return next;
 }
 
-void SilenceVoice(Tracker& t, int channel) {
+void SilenceVoice(ReplayContext& t, int channel) {
   const int slot = Slot(channel);
   t.replay.ChannelInstrument[static_cast<size_t>(channel)] = 0;
   // Fastest envelopes and the lowest sustain on both operators, a short key-on so the envelopes
@@ -158,7 +158,7 @@ void SilenceVoice(Tracker& t, int channel) {
   OplWrite(t, Reg(0xB0, channel), 0x00);
 }
 
-void SilenceAllVoices(Tracker& t) {
+void SilenceAllVoices(ReplayContext& t) {
   for (int channel = 0; channel < song::kChannels; ++channel) SilenceVoice(t, channel);
 }
 

@@ -12,8 +12,8 @@
 
 #include "song/song.h"
 
-namespace fennick {
-struct Tracker;
+namespace fennick::replay {
+struct ReplayContext;
 }
 
 namespace fennick::replay {
@@ -42,21 +42,21 @@ inline constexpr int FrequencyBlock(uint16_t word) { return (word >> 10) & 7; }
 inline constexpr int FrequencyNumber(uint16_t word) { return word & 0x3FF; }
 
 // 63 - (63 - level) * MasterVolume / 64, in the byte and word widths of the original routine.
-uint8_t ScaleLevel(const Tracker& t, uint8_t level);
-void SetVoiceLevels(Tracker& t, int channel, uint8_t modulator, uint8_t carrier);
+uint8_t ScaleLevel(const ReplayContext& t, uint8_t level);
+void SetVoiceLevels(ReplayContext& t, int channel, uint8_t modulator, uint8_t carrier);
 // Writes the eleven bytes into the channel's registers (cutting a sounding note) and records the
 // instrument number as loaded there.
-void LoadInstrument(Tracker& t, const song::Instrument& bytes, int channel, int number);
+void LoadInstrument(ReplayContext& t, const song::Instrument& bytes, int channel, int number);
 // The song's instrument `number` (1..31).
-void LoadInstrument(Tracker& t, int channel, int number);
-void KeyOnNote(Tracker& t, int channel, int note);
+void LoadInstrument(ReplayContext& t, int channel, int number);
+void KeyOnNote(ReplayContext& t, int channel, int note);
 // Starts a note (retriggered if one sounds) and feeds the spectrum.
-void PlayNote(Tracker& t, int channel, int note);
-void ReleaseNote(Tracker& t, int channel);
-void SetFrequency(Tracker& t, int channel, uint16_t word);
-uint16_t SlideUp(Tracker& t, int channel, uint8_t amount);
-uint16_t SlideDown(Tracker& t, int channel, uint8_t amount);
-void SilenceVoice(Tracker& t, int channel);
-void SilenceAllVoices(Tracker& t);
+void PlayNote(ReplayContext& t, int channel, int note);
+void ReleaseNote(ReplayContext& t, int channel);
+void SetFrequency(ReplayContext& t, int channel, uint16_t word);
+uint16_t SlideUp(ReplayContext& t, int channel, uint8_t amount);
+uint16_t SlideDown(ReplayContext& t, int channel, uint8_t amount);
+void SilenceVoice(ReplayContext& t, int channel);
+void SilenceAllVoices(ReplayContext& t);
 
 }  // namespace fennick::replay

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "editor/pattern_view.h"
+#include "editor/status_display.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
-#include "shell/input_fields.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
+#include "widgets/input_fields.h"
 
 namespace fennick::shell {
 
@@ -129,7 +130,7 @@ void FrameRateDialog(Tracker& t) {
   // maximum, and Esc keeps the song's own rate.
   uint8_t rate = static_cast<uint8_t>(std::min<uint16_t>(t.song.FrameRate, 255));
   const platform::ConsolePosition field = con.ConsoleWhere();
-  const bool entered = NumberInput(t, rate, 100);
+  const bool entered = widgets::NumberInput(t.machine, rate, 100);
   // The timer cannot run slower than 19 frames a second: the song keeps the rate it plays at.
   t.song.FrameRate = replay::UsableFrameRate(entered ? rate : t.song.FrameRate);
   if (t.song.FrameRate != rate && t.song.FrameRate <= 255) {
@@ -139,7 +140,7 @@ void FrameRateDialog(Tracker& t) {
   con.ConsoleGoto(1, 4);
   con.ConsoleWrite(std::string(69, ' '));
   replay::StartFrameTimer(t, t.song.FrameRate);
-  PlaceEditCursor(t);
+  editor::PlaceEditCursor(t);
 }
 
 void QuickHelp(Tracker& t) {
@@ -154,7 +155,7 @@ void QuickHelp(Tracker& t) {
   t.Keys().ReadKey();
   DrawMainScreen(t);
   editor::RedrawPatternView(t, t.editor.CursorRow);
-  PlaceEditCursor(t);
+  editor::PlaceEditCursor(t);
 }
 
 }  // namespace fennick::shell

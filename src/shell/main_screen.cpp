@@ -9,6 +9,7 @@
 
 #include "replay/frame_clock.h"
 #include "replay/note_spectrum.h"
+#include "editor/status_display.h"
 #include "shell/tracker.h"
 #include "song/song.h"
 
@@ -66,62 +67,18 @@ void DrawMainScreen(Tracker& t) {
   con.SetTextColour(kLightGrey);
   for (std::string_view row : kHeaderRows) con.ConsoleWrite(row);
   con.ConsoleWrite(PatternBoxTop());
-  ShowPatternNumber(t);
-  ShowInstrument(t);
+  editor::ShowPatternNumber(t);
+  editor::ShowInstrument(t);
   replay::DrawPlayClock(t);
   con.ConsoleGoto(18, 2);
   con.ConsoleWrite(static_cast<long>(t.song.SongLength), 3);
   con.ConsoleGoto(18, 3);
   con.ConsoleWrite(static_cast<long>(t.song.RestartPosition), 3);
-  ShowOrderPosition(t);
+  editor::ShowOrderPosition(t);
   for (int channel = 0; channel < song::kChannels; ++channel)
     replay::DrawVoiceIndicator(t, channel);
-  ShowShiftIndicator(t);
+  editor::ShowShiftIndicator(t);
   HighlightMenuItem(t);
-}
-
-void ShowOrderPosition(Tracker& t) {
-  auto& con = t.Con();
-  const uint16_t position = t.editor.OrderCursor;
-  con.ConsoleGoto(18, 1);
-  con.ConsoleWrite(static_cast<long>(position), 3);
-  con.ConsoleGoto(22, 1);
-  con.ConsoleWrite(static_cast<long>(t.song.OrderList[position % song::kOrderLength]), 3);
-}
-
-void ShowInstrument(Tracker& t) {
-  auto& con = t.Con();
-  const int number = t.editor.CurrentInstrument;
-  con.ConsoleGoto(13, 5);
-  con.ConsoleWrite(static_cast<long>(number), 2);
-  con.ConsoleGoto(17, 5);
-  // Always sixteen cells, so that a short name from a file cannot leave the template's
-  // placeholders behind; bell, line feed and carriage return would move or ring the console
-  // instead of showing, so they show as blanks.
-  std::string cells(16, ' ');
-  if (number >= 1 && number <= song::kInstrumentCount) {
-    std::string_view name = t.song.NameNumber(number).Text();
-    for (size_t i = 0; i < name.size() && i < cells.size(); ++i) {
-      const char ch = name[i];
-      cells[i] = (ch == '\a' || ch == '\n' || ch == '\r') ? ' ' : ch;
-    }
-  }
-  con.ConsoleWrite(cells);
-}
-
-void ShowPatternNumber(Tracker& t) {
-  auto& con = t.Con();
-  const unsigned pattern = t.editor.CurrentPattern & 0xFF;
-  con.ConsoleGoto(4, 6);
-  con.ConsoleWrite(song::DigitGlyphs[pattern / 16]);
-  con.ConsoleWrite(song::DigitGlyphs[pattern % 16]);
-}
-
-void ShowShiftIndicator(Tracker& t) {
-  auto& con = t.Con();
-  con.ConsoleGoto(57, 5);
-  con.ConsoleWrite(t.editor.OctaveShift == 12 ? "SHIFT" : "     ");
-  PlaceEditCursor(t);
 }
 
 void HighlightMenuItem(Tracker& t) { PaintMenuItem(t, kHighlightAttribute); }
@@ -141,11 +98,7 @@ void ClearSpectrum(Tracker& t) {
     con.ConsoleWrite(std::string(37, ' '));
   }
   con.SetTextColour(kLightGrey);
-  PlaceEditCursor(t);
+  editor::PlaceEditCursor(t);
 }
-
-void PlaceEditCursor(Tracker& t) { t.Con().ConsoleGoto(t.editor.CursorOffset + 8, 16); }
-
-void ParkCursor(Tracker& t) { t.Con().ConsoleGoto(80, 24); }
 
 }  // namespace fennick::shell

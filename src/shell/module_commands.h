@@ -10,10 +10,6 @@ struct Tracker;
 
 namespace fennick::shell {
 
-// One white line on the message row with a beep; waits for a key (taken whole), then clears
-// the row. For what went wrong with a file, when the program carries on.
-void ShowMessageAndWait(Tracker& t, const std::string& message);
-
 void SaveModule(Tracker& t);
 void LoadModule(Tracker& t);
 void SaveCompressed(Tracker& t);

@@ -1,18 +1,32 @@
-// Loading a module by name: the file is read whole and checked before the song changes.
+// Loading a module by name: the file is read and checked before the song changes.
 #include "shell/module_load.h"
 
 #include "editor/pattern_view.h"
+#include "editor/status_display.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "replay/frame_clock.h"
 #include "shell/main_screen.h"
 #include "shell/tracker.h"
 #include "song/module_file.h"
+#include "widgets/message_line.h"
 
 namespace fennick::shell {
 
+void AfterLoad(Tracker& t, bool timerFromSong) {
+  t.editor.WorkPattern = t.song.Patterns[0];
+  if (timerFromSong) replay::StartFrameTimer(t, t.song.FrameRate);
+  t.editor.CursorRow = 0;
+  t.editor.CurrentPattern = 0;
+  t.editor.OrderCursor = 0;
+  editor::RedrawPatternView(t, 0);
+  DrawMainScreen(t);
+  editor::PlaceEditCursor(t);
+}
+
 bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std::vector<std::string>* warnings) {
   std::vector<uint8_t> bytes;
-  if (int code = t.Files().ReadWholeFile(path, bytes); code != 0) {
+  if (int code = t.Files().ReadWholeFile(path, bytes, song::kLargestModuleBytes); code != 0) {
     error = path + ": cannot read: " + platform::DosErrorText(code);
     return false;
   }
@@ -23,21 +37,34 @@ bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std
   }
   std::vector<std::string> notes = std::move(read.contents.warnings);
   const bool hasFrameRate = read.contents.hasFrameRate;
-  if (hasFrameRate && replay::UsableFrameRate(read.contents.frameRate) != read.contents.frameRate) {
-    notes.push_back("frame rate " + std::to_string(read.contents.frameRate) + " raised to " +
-                    std::to_string(replay::UsableFrameRate(read.contents.frameRate)) +
-                    ", the slowest the timer takes");
-    read.contents.frameRate = replay::UsableFrameRate(read.contents.frameRate);
+  const uint16_t stored = read.contents.frameRate;
+  if (hasFrameRate && replay::UsableFrameRate(stored) != stored) {
+    const uint16_t usable = replay::UsableFrameRate(stored);
+    notes.push_back("frame rate " + std::to_string(stored) + (usable > stored ? " raised to " : " lowered to ") +
+                    std::to_string(usable) +
+                    (usable > stored ? ", the slowest the timer takes" : ", the fastest the tracker plays"));
+    read.contents.frameRate = usable;
   }
   song::ApplyModule(std::move(read.contents), t.song);
-  t.editor.WorkPattern = t.song.Patterns[0];
-  if (hasFrameRate) replay::StartFrameTimer(t, t.song.FrameRate);
-  t.editor.CursorRow = 0;
-  t.editor.CurrentPattern = 0;
-  editor::RedrawPatternView(t, 0);
-  DrawMainScreen(t);
+  AfterLoad(t, hasFrameRate);
   if (warnings) *warnings = std::move(notes);
   return true;
+}
+
+bool LoadModuleAndReport(Tracker& t, const std::string& path) {
+  std::string error;
+  std::vector<std::string> warnings;
+  const bool loaded = LoadModuleFile(t, path, error, &warnings);
+  // Paths are UTF-8; the screen shows code page 437.
+  if (!loaded) {
+    const std::string name = platform::Utf8ToCp437(path);
+    const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
+    widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+  } else if (!warnings.empty()) {
+    widgets::ShowMessagesAndWait(t.machine, "Mended", warnings);
+  }
+  editor::PlaceEditCursor(t);
+  return loaded;
 }
 
 }  // namespace fennick::shell

@@ -1,5 +1,6 @@
-// Loading a song file into the running tracker by name (the command line's SONG argument, the
-// render command, and what the Alt-L requester calls once a file is chosen).
+// Loading a song file into the running tracker by name: the command line's SONG argument, the
+// render command, and Alt-L once the requester has chosen a file all come through here, so a
+// load does the same everywhere.
 #pragma once
 
 #include <string>
@@ -11,13 +12,20 @@ struct Tracker;
 
 namespace fennick::shell {
 
-// Reads and checks the whole file first; on success replaces the song as a module load does
-// (patterns, what the layout holds, WorkPattern := pattern 0, CurrentPattern := 0,
-// CursorRow := 0, the timer from the file's frame rate, the view and the header redrawn) and
-// returns true. On failure the song in memory is untouched and `error` is one line naming the
-// file and the reason. `warnings` (if given) receives what was mended on the way, one sentence
-// each (without the file name).
+// Reads at most the largest module there can be and checks all of it first; on success
+// replaces the song and runs AfterLoad, and returns true. On failure the song in memory is
+// untouched and `error` is one line naming the file and the reason. `warnings` (if given)
+// receives what was mended on the way, one sentence each (without the file name).
 bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error,
                     std::vector<std::string>* warnings = nullptr);
+
+// What follows every load or import that replaced the song: pattern 0 in the editor from row 0,
+// song position 0, the timer from the song's frame rate (when `timerFromSong`), the view and
+// the header drawn afresh.
+void AfterLoad(Tracker& t, bool timerFromSong);
+
+// The command line's song and Alt-L: a file that cannot be used, and what a load mended, are
+// said on the message line (the song stays as it was on a failure). True when it was loaded.
+bool LoadModuleAndReport(Tracker& t, const std::string& path);
 
 }  // namespace fennick::shell

@@ -10,6 +10,8 @@
 #include "editor/order_list.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
+#include "editor/play_commands.h"
+#include "editor/status_display.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
@@ -26,14 +28,23 @@ namespace fennick::shell {
 
 namespace {
 
-using platform::key::kCtrlQ;
+namespace key = platform::key;
+using platform::KeyEvent;
+
 constexpr int kNoHighlight = -1;
 constexpr int kSetHighlightOnly = 100;  // Alt-I: the code is set, nothing is painted
 
+// One command of a key table; it is given the key that chose it.
 struct Command {
-  void (*action)(Tracker&) = nullptr;
+  void (*action)(Tracker&, KeyEvent) = nullptr;
   int highlight = kNoHighlight;
 };
+
+// A command that does not look at its key.
+template <auto Action>
+void Plain(Tracker& t, KeyEvent) {
+  Action(t);
+}
 
 void SetHighlight(Tracker& t, int code) {
   if (code == kNoHighlight) return;
@@ -53,8 +64,8 @@ void ReleaseCurrentVoice(Tracker& t) { replay::ReleaseNote(t, t.editor.CurrentCh
 void ImportModCommand(Tracker& t) {
   ImportMod(t);
   t.editor.OrderCursor = 0;
-  ShowOrderPosition(t);
-  PlaceEditCursor(t);
+  editor::ShowOrderPosition(t);
+  editor::PlaceEditCursor(t);
 }
 
 void ToggleEditMode(Tracker& t) {
@@ -65,24 +76,24 @@ void ToggleEditMode(Tracker& t) {
 void NextInstrumentCommand(Tracker& t) {
   if (t.editor.CurrentInstrument >= 31) return;
   editor::NextInstrument(t);
-  ShowInstrument(t);
-  PlaceEditCursor(t);
+  editor::ShowInstrument(t);
+  editor::PlaceEditCursor(t);
 }
 
 void PreviousInstrumentCommand(Tracker& t) {
   if (t.editor.CurrentInstrument <= 1) return;
   editor::PreviousInstrument(t);
-  ShowInstrument(t);
-  PlaceEditCursor(t);
+  editor::ShowInstrument(t);
+  editor::PlaceEditCursor(t);
 }
 
-void NoteOrDigit(Tracker& t) {
+void NoteOrDigit(Tracker& t, KeyEvent k) {
   if (!t.editor.EditMode) {
-    editor::PreviewNote(t);
+    editor::PreviewNote(t, k.ascii);
   } else if (t.editor.CursorSubColumn == 0) {
-    editor::EnterNote(t);
+    editor::EnterNote(t, k.ascii);
   } else {
-    editor::EnterCellDigit(t);
+    editor::EnterCellDigit(t, k.ascii);
   }
 }
 
@@ -90,7 +101,8 @@ void NoteOrDigit(Tracker& t) {
 
 void PlayPatternKey(Tracker& t) {
   ClearSpectrum(t);
-  replay::PlayPatternCommand(t);
+  editor::PlayCurrentPattern(t);
+  DrawMainScreen(t);
 }
 
 void InstrumentMakerKey(Tracker& t) {
@@ -101,20 +113,20 @@ void InstrumentMakerKey(Tracker& t) {
 
 void PlaySongKey(Tracker& t) {
   ClearSpectrum(t);
-  replay::PlaySong(t);
+  editor::PlaySongFromPosition(t);
   DrawMainScreen(t);
 }
 
 void LoadModuleKey(Tracker& t) {
   LoadModule(t);
   t.editor.OrderCursor = 0;
-  ShowOrderPosition(t);
-  PlaceEditCursor(t);
+  editor::ShowOrderPosition(t);
+  editor::PlaceEditCursor(t);
 }
 
 void ToggleOctaveShiftKey(Tracker& t) {
   editor::ToggleOctaveShift(t);
-  ShowShiftIndicator(t);
+  editor::ShowShiftIndicator(t);
 }
 
 void ToggleMarksKey(Tracker& t) {
@@ -127,104 +139,74 @@ void JumpKey(Tracker& t) {
   editor::JumpToRow(t, Row);
 }
 
-template <int Channel>
-void ToggleVoiceKey(Tracker& t) {
-  replay::ToggleVoice(t, Channel);
-}
+void ToggleVoiceKey(Tracker& t, KeyEvent k) { replay::ToggleVoice(t, k.scan - key::kAlt1); }
 
 std::array<Command, 256> BuildAsciiTable() {
   std::array<Command, 256> table{};
   for (auto& c : table) c = {NoteOrDigit, kNoHighlight};
-  table[9] = {editor::CursorNextChannel, kNoHighlight};
-  table[10] = {ReleaseCurrentVoice, kNoHighlight};
-  table[12] = {ImportModCommand, 3};
-  table[17] = {nullptr, kNoHighlight};  // Ctrl-Q: the quit confirmation follows the dispatch
-  table[19] = {SaveCompressed, 7};
-  table[32] = {ToggleEditMode, kNoHighlight};
-  table[43] = {NextInstrumentCommand, kNoHighlight};
-  table[45] = {PreviousInstrumentCommand, kNoHighlight};
+  table[key::kTab] = {Plain<editor::CursorNextChannel>, kNoHighlight};
+  table[key::kCtrlEnter] = {Plain<ReleaseCurrentVoice>, kNoHighlight};
+  table[key::kCtrlL] = {Plain<ImportModCommand>, 3};
+  table[key::kCtrlQ] = {nullptr, kNoHighlight};  // the quit confirmation follows the dispatch
+  table[key::kCtrlS] = {Plain<SaveCompressed>, 7};
+  table[key::kSpace] = {Plain<ToggleEditMode>, kNoHighlight};
+  table['+'] = {Plain<NextInstrumentCommand>, kNoHighlight};
+  table['-'] = {Plain<PreviousInstrumentCommand>, kNoHighlight};
   return table;
 }
 
 std::array<Command, 256> BuildExtendedTable() {
   std::array<Command, 256> table{};
-  table[15] = {editor::CursorPreviousChannel, kNoHighlight};
-  table[18] = {editor::EnterSongLength, 4};
-  table[19] = {editor::EnterRestartPosition, 8};
-  table[20] = {PlayPatternKey, 5};
-  table[23] = {InstrumentMakerKey, kSetHighlightOnly + 9};
-  table[24] = {editor::EditOrderList, 0};
-  table[25] = {PlaySongKey, 1};
-  table[31] = {SaveModule, 6};
-  table[38] = {LoadModuleKey, 2};
-  table[46] = {FrameRateDialog, 11};
-  table[59] = {QuickHelp, kNoHighlight};
-  table[60] = {editor::MarkBlockStart, kNoHighlight};
-  table[61] = {editor::MarkBlockEnd, kNoHighlight};
-  table[62] = {editor::PasteBlock, kNoHighlight};
-  table[63] = {JumpKey<0>, kNoHighlight};
-  table[64] = {JumpKey<16>, kNoHighlight};
-  table[65] = {JumpKey<32>, kNoHighlight};
-  table[66] = {JumpKey<48>, kNoHighlight};
-  table[67] = {JumpKey<63>, kNoHighlight};
-  table[72] = {editor::RowUp, kNoHighlight};
-  table[73] = {editor::PreviousPattern, kNoHighlight};
-  table[75] = {editor::CursorLeft, kNoHighlight};
-  table[77] = {editor::CursorRight, kNoHighlight};
-  table[80] = {editor::RowDown, kNoHighlight};
-  table[81] = {editor::NextPattern, kNoHighlight};
-  table[83] = {editor::ClearCell, kNoHighlight};
-  table[84] = {ToggleOctaveShiftKey, kNoHighlight};
-  table[94] = {ToggleMarksKey, kNoHighlight};
-  table[118] = {editor::NextSongPosition, kNoHighlight};
-  table[120] = {ToggleVoiceKey<0>, kNoHighlight};
-  table[121] = {ToggleVoiceKey<1>, kNoHighlight};
-  table[122] = {ToggleVoiceKey<2>, kNoHighlight};
-  table[123] = {ToggleVoiceKey<3>, kNoHighlight};
-  table[124] = {ToggleVoiceKey<4>, kNoHighlight};
-  table[125] = {ToggleVoiceKey<5>, kNoHighlight};
-  table[126] = {ToggleVoiceKey<6>, kNoHighlight};
-  table[127] = {ToggleVoiceKey<7>, kNoHighlight};
-  table[128] = {ToggleVoiceKey<8>, kNoHighlight};
-  table[132] = {editor::PreviousSongPosition, kNoHighlight};
+  table[key::kShiftTab] = {Plain<editor::CursorPreviousChannel>, kNoHighlight};
+  table[key::kAltE] = {Plain<editor::EnterSongLength>, 4};
+  table[key::kAltR] = {Plain<editor::EnterRestartPosition>, 8};
+  table[key::kAltT] = {Plain<PlayPatternKey>, 5};
+  table[key::kAltI] = {Plain<InstrumentMakerKey>, kSetHighlightOnly + 9};
+  table[key::kAltO] = {Plain<editor::EditOrderList>, 0};
+  table[key::kAltP] = {Plain<PlaySongKey>, 1};
+  table[key::kAltS] = {Plain<SaveModule>, 6};
+  table[key::kAltL] = {Plain<LoadModuleKey>, 2};
+  table[key::kAltC] = {Plain<FrameRateDialog>, 11};
+  table[key::kF1] = {Plain<QuickHelp>, kNoHighlight};
+  table[key::kF2] = {Plain<editor::MarkBlockStart>, kNoHighlight};
+  table[key::kF3] = {Plain<editor::MarkBlockEnd>, kNoHighlight};
+  table[key::kF4] = {Plain<editor::PasteBlock>, kNoHighlight};
+  table[key::kF5] = {Plain<JumpKey<0>>, kNoHighlight};
+  table[key::kF6] = {Plain<JumpKey<16>>, kNoHighlight};
+  table[key::kF7] = {Plain<JumpKey<32>>, kNoHighlight};
+  table[key::kF8] = {Plain<JumpKey<48>>, kNoHighlight};
+  table[key::kF9] = {Plain<JumpKey<63>>, kNoHighlight};
+  table[key::kUp] = {Plain<editor::RowUp>, kNoHighlight};
+  table[key::kPgUp] = {Plain<editor::PreviousPattern>, kNoHighlight};
+  table[key::kLeft] = {Plain<editor::CursorLeft>, kNoHighlight};
+  table[key::kRight] = {Plain<editor::CursorRight>, kNoHighlight};
+  table[key::kDown] = {Plain<editor::RowDown>, kNoHighlight};
+  table[key::kPgDn] = {Plain<editor::NextPattern>, kNoHighlight};
+  table[key::kDel] = {Plain<editor::ClearCell>, kNoHighlight};
+  table[key::kShiftF1] = {Plain<ToggleOctaveShiftKey>, kNoHighlight};
+  table[key::kCtrlF1] = {Plain<ToggleMarksKey>, kNoHighlight};
+  table[key::kCtrlPgDn] = {Plain<editor::NextSongPosition>, kNoHighlight};
+  for (int k = key::kAlt1; k <= key::kAlt9; ++k) table[static_cast<size_t>(k)] = {ToggleVoiceKey, kNoHighlight};
+  table[key::kCtrlPgUp] = {Plain<editor::PreviousSongPosition>, kNoHighlight};
   return table;
 }
 
 const std::array<Command, 256> kAsciiTable = BuildAsciiTable();
 const std::array<Command, 256> kExtendedTable = BuildExtendedTable();
 
-void QuitConfirmation(Tracker& t) {
+// True when the user confirms.
+bool QuitConfirmation(Tracker& t) {
   auto& con = t.Con();
   con.ConsoleGoto(1, 4);
   con.SetTextColour(15);
   con.ConsoleWrite("\aAre you sure? (Unsaved changes will be LOST!!)   [Y] to quit");
   platform::KeyEvent key = t.Keys().ReadKey();  // an extended key is taken whole
-  bool yes = !key.IsExtended() && (key.ascii == 'y' || key.ascii == 'Y');
-  t.shell.LastKey = yes ? kCtrlQ : platform::key::kSpace;
+  const bool yes = !key.IsExtended() && (key.ascii == 'y' || key.ascii == 'Y');
   con.ConsoleGoto(1, 4);
   con.SetTextColour(7);
   con.ConsoleWrite(std::string(73, ' '));
-  PlaceEditCursor(t);
-}
-
-// The song named on the command line, loaded as Alt-L would load it. A file that cannot be used
-// is said on the message line and the empty song stays; what a load mended is said the same way.
-void LoadSongGivenAtStart(Tracker& t, const std::string& path) {
-  std::string error;
-  std::vector<std::string> warnings;
-  if (!LoadModuleFile(t, path, error, &warnings)) {
-    // The path is UTF-8; the screen shows code page 437.
-    ShowMessageAndWait(t, platform::Utf8ToCp437(error) + " - press a key");
-  } else {
-    t.editor.OrderCursor = 0;
-    ShowOrderPosition(t);
-    if (!warnings.empty()) {
-      std::string text = warnings.front();
-      if (warnings.size() > 1) text += " (+" + std::to_string(warnings.size() - 1) + " more)";
-      ShowMessageAndWait(t, "Mended: " + text + " - press a key");
-    }
-  }
-  PlaceEditCursor(t);
+  editor::PlaceEditCursor(t);
+  return yes;
 }
 
 }  // namespace
@@ -248,6 +230,8 @@ void StartUp(Tracker& t, const StartOptions& options) {
   t.editor.OctaveShift = 0;
   t.editor.MarkFourthRows = false;
   replay::ResetCardAndDefaults(t);
+  t.editor.CurrentInstrument = 1;
+  t.editor.CurrentChannel = 0;
   editor::NewSong(t);
   replay::InstallFrameInterrupt(t);
   t.song.FrameRate = 50;
@@ -256,28 +240,21 @@ void StartUp(Tracker& t, const StartOptions& options) {
   DrawMainScreen(t);
   editor::RedrawPatternView(t, 0);
   replay::UpdatePlayClock(t);
-  PlaceEditCursor(t);
+  editor::PlaceEditCursor(t);
   t.editor.EditMode = false;
-  if (options.songPath) LoadSongGivenAtStart(t, *options.songPath);
+  if (options.songPath) LoadModuleAndReport(t, *options.songPath);
 }
 
-bool DispatchKey(Tracker& t, uint8_t code, bool extended) {
-  t.shell.LastKey = code;
-  const Command& command = extended ? kExtendedTable[code] : kAsciiTable[code];
+bool DispatchKey(Tracker& t, platform::KeyEvent k) {
+  const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
   SetHighlight(t, command.highlight);
-  if (command.action) command.action(t);
+  if (command.action) command.action(t, k);
   // Only Ctrl-Q asks; the extended key with the same code (Alt-W) does not.
-  if (extended) return false;
-  if (t.shell.LastKey == kCtrlQ) QuitConfirmation(t);
-  return t.shell.LastKey == kCtrlQ;
+  return k == KeyEvent::Ascii(key::kCtrlQ) && QuitConfirmation(t);
 }
 
 void MainLoop(Tracker& t) {
-  for (;;) {
-    uint8_t code = t.Keys().ReadKeyCode();
-    bool extended = code == 0;
-    if (extended) code = t.Keys().ReadKeyCode();
-    if (DispatchKey(t, code, extended)) return;
+  while (!DispatchKey(t, t.Keys().ReadKey())) {
   }
 }
 

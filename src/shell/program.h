@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace fennick {
 struct Tracker;
 }
@@ -29,7 +31,7 @@ void StartUp(Tracker& t, const StartOptions& options);
 void MainLoop(Tracker& t);
 // Dispatches one key as the main loop does (the quit confirmation included); true when the
 // program is to end.
-bool DispatchKey(Tracker& t, uint8_t code, bool extended);
+bool DispatchKey(Tracker& t, platform::KeyEvent key);
 void ShutDown(Tracker& t);
 // What a fatal stop does before it reports: timer, vector, border and voices put back.
 void PutMachineBack(Tracker& t);

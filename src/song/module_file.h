@@ -33,6 +33,8 @@ inline constexpr size_t kHeaderlessHeaderSize = 4531;
 inline constexpr size_t kPatternBytes = sizeof(Pattern);
 inline constexpr size_t kNameArrayBytes = sizeof(InstrumentName) * kInstrumentCount;  // 527
 inline constexpr size_t kStoredOrderPositions = 255;
+// The most a module of any layout can hold; a reader never needs more of a file than this.
+inline constexpr size_t kLargestModuleBytes = kHeaderlessHeaderSize + kPatternBytes * kMaxPatterns;
 
 enum class ModuleLayout : uint8_t { Version1, Version0, Headerless };
 

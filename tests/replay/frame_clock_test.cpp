@@ -42,15 +42,19 @@ TEST_P(StartFrameTimerTest, ProgramsChannel0WithTheDivisor) {
 }
 
 // Rates below 19 would overflow the 16-bit divisor (0 would divide by zero): they run at 19.
+// Rates above 100 (only a damaged file holds them) would run a timer of tens of kHz: 100.
 INSTANTIATE_TEST_SUITE_P(Rates, StartFrameTimerTest,
                          ::testing::Values(RateCase{50, 23863}, RateCase{100, 11931}, RateCase{19, 62798},
-                                           RateCase{18, 62798}, RateCase{0, 62798}, RateCase{65535, 18}));
+                                           RateCase{18, 62798}, RateCase{0, 62798}, RateCase{101, 11931}, RateCase{65535, 11931}));
 
-TEST(FrameClock, UsableFrameRateRaisesOnlyRatesBelow19) {
+TEST(FrameClock, UsableFrameRateKeepsRatesFrom19To100) {
   EXPECT_EQ(replay::UsableFrameRate(0), 19);
   EXPECT_EQ(replay::UsableFrameRate(18), 19);
   EXPECT_EQ(replay::UsableFrameRate(19), 19);
   EXPECT_EQ(replay::UsableFrameRate(70), 70);
+  EXPECT_EQ(replay::UsableFrameRate(100), 100);
+  EXPECT_EQ(replay::UsableFrameRate(101), 100);
+  EXPECT_EQ(replay::UsableFrameRate(65535), 100);
 }
 
 TEST(FrameClock, WaitFrameWithTheFlagSetReturnsAtOnceAndClearsIt) {

@@ -81,8 +81,6 @@ TEST(ResetCardAndDefaults, PutsChipShadowSongAndChannelsInTheirStartState) {
   r.CarrierLevel[2] = 11;
   r.ChannelEnabled[8] = 0;
   r.Speed = 3;
-  f.t.editor.CurrentInstrument = 7;
-  f.t.editor.CurrentChannel = 5;
   replay::OplWrite(f.t, 0x43, 0x12);
   f.Clear();
 
@@ -110,8 +108,6 @@ TEST(ResetCardAndDefaults, PutsChipShadowSongAndChannelsInTheirStartState) {
     EXPECT_EQ(r.ChannelEnabled[c], 1);
   }
   EXPECT_EQ(r.Speed, 7);
-  EXPECT_EQ(f.t.editor.CurrentInstrument, 1);
-  EXPECT_EQ(f.t.editor.CurrentChannel, 0);
 }
 
 }  // namespace

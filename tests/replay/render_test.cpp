@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/render_command.h"
-#include "host/headless/song_render.h"
+#include "commands/command_line.h"
+#include "commands/song_render.h"
 #include "replay/effects.h"
 #include "song/module_file.h"
 
@@ -40,7 +40,10 @@ struct RenderTest : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  int Render(std::vector<std::string> args) { return shell::RunRenderCommand(args); }
+  int Render(std::vector<std::string> args) {
+    args.insert(args.begin(), "render");
+    return commands::RunCommandLine(args);
+  }
 
   // A song in which channel 0 starts a note on every row of one pattern played once.
   std::string NoteEveryRowSong(uint16_t frameRate, const std::string& name = "rows.fnk") {
@@ -90,7 +93,7 @@ TEST_F(RenderTest, TheReplayExamplesGiveTheirRegisterStreamsExactly) {
   }
 }
 
-class RecordingSink : public host::RenderSink {
+class RecordingSink : public commands::RenderSink {
  public:
   bool Begin(std::string&) override {
     begun = true;
@@ -122,10 +125,10 @@ class RowLengthTest : public RenderTest, public ::testing::WithParamInterface<Ro
 
 TEST_P(RowLengthTest, EveryRowTakesSpeedFramesOfChipSamples) {
   const RowLengthCase c = GetParam();
-  host::RenderOptions options;
+  commands::RenderOptions options;
   options.songPath = NoteEveryRowSong(c.fileRate);
   RecordingSink sink;
-  const host::RenderResult result = host::RenderSong(options, sink);
+  const commands::RenderResult result = commands::RenderSong(options, sink);
   ASSERT_TRUE(result.ok) << result.error;
   std::vector<uint64_t> keyOns;
   for (const auto& w : sink.writes) {
@@ -162,10 +165,10 @@ TEST_F(RenderTest, TheSongEndsWhereItWouldRepeatAndTheLastWritesSilenceEveryVoic
   s.SongLength = 3;
   s.Patterns[0].At(0, 0) = song::PatternCell{1, 1, replay::effect::kPatternBreak, 0, 0};
   s.Patterns[1].At(1, 0) = song::PatternCell{0, 0, replay::effect::kPositionJump, 0, 0};
-  host::RenderOptions options;
+  commands::RenderOptions options;
   options.songPath = WriteSong(s, "repeat.fnk");
   RecordingSink sink;
-  const host::RenderResult result = host::RenderSong(options, sink);
+  const commands::RenderResult result = commands::RenderSong(options, sink);
   ASSERT_TRUE(result.ok) << result.error;
   // Rows played: position 0 row 0, position 1 rows 0 and 1 (B00 jumps back to a played position).
   EXPECT_EQ(result.frames, 3u * 7u - 1u);
@@ -176,11 +179,11 @@ TEST_F(RenderTest, TheSongEndsWhereItWouldRepeatAndTheLastWritesSilenceEveryVoic
 }
 
 TEST_F(RenderTest, AFrameLimitStopsAfterTheRowInWhichItIsReached) {
-  host::RenderOptions options;
+  commands::RenderOptions options;
   options.songPath = NoteEveryRowSong(50);
   options.frames = 10;
   RecordingSink sink;
-  const host::RenderResult result = host::RenderSong(options, sink);
+  const commands::RenderResult result = commands::RenderSong(options, sink);
   ASSERT_TRUE(result.ok) << result.error;
   // Rows end after 6, 13, ... frames: the limit of 10 falls in the second row.
   EXPECT_EQ(result.frames, 13u);
@@ -188,7 +191,7 @@ TEST_F(RenderTest, AFrameLimitStopsAfterTheRowInWhichItIsReached) {
   options.frames.reset();
   options.seconds = 0.5;  // start-up takes a few ms; 0.5 s falls in the fourth row (rows of 0.14 s)
   RecordingSink sink2;
-  const host::RenderResult r2 = host::RenderSong(options, sink2);
+  const commands::RenderResult r2 = commands::RenderSong(options, sink2);
   ASSERT_TRUE(r2.ok) << r2.error;
   EXPECT_EQ(r2.frames, 27u);
 }
@@ -257,10 +260,10 @@ TEST_F(RenderTest, HostileSongFilesPlaySafelyAndOutOfRangeCellsPlayAsNone) {
   };
   std::vector<std::vector<RecordingSink::Write>> streams;
   for (const std::string& path : {songWith(hostile, "hostile.fnk"), songWith(mended, "mended.fnk")}) {
-    host::RenderOptions options;
+    commands::RenderOptions options;
     options.songPath = path;
     RecordingSink sink;
-    const host::RenderResult result = host::RenderSong(options, sink);
+    const commands::RenderResult result = commands::RenderSong(options, sink);
     ASSERT_TRUE(result.ok) << result.error;
     streams.push_back(sink.writes);
   }
@@ -283,13 +286,12 @@ TEST_F(RenderTest, HostileSongFilesPlaySafelyAndOutOfRangeCellsPlayAsNone) {
   s.OrderList[100] = 255;
   s.SongLength = 255;
   s.RestartPosition = 255;
-  // The fastest rate the header can hold (a rate of 0 is raised to 19 by the load, see the load
-  // tests): every tick's wait takes a timer period of 18 PC clocks.
+  // The fastest rate the header can hold: the load takes it as 100 and says so.
   s.FrameRate = 65535;
-  host::RenderOptions options;
+  commands::RenderOptions options;
   options.songPath = WriteSong(s, "header.fnk");
   RecordingSink sink;
-  const host::RenderResult result = host::RenderSong(options, sink);
+  const commands::RenderResult result = commands::RenderSong(options, sink);
   ASSERT_TRUE(result.ok) << result.error;
   // Positions 0..254 and then 255 (the restart, beyond SongLength) play; the next would repeat
   // 255. Position 100 plays the empty pattern 255 the load added; the others play two rows of
@@ -297,8 +299,8 @@ TEST_F(RenderTest, HostileSongFilesPlaySafelyAndOutOfRangeCellsPlayAsNone) {
   int keyOns = 0;
   for (const auto& w : sink.writes) keyOns += w.reg == 0xB8 && (w.value & 0x20) && w.value != 0x20 ? 1 : 0;
   EXPECT_EQ(keyOns, 255);
-  // Said: the added patterns and the cells out of range.
-  EXPECT_EQ(result.warnings.size(), 2u);
+  // Said: the added patterns, the cells out of range and the rate.
+  EXPECT_EQ(result.warnings.size(), 3u);
 }
 
 TEST_F(RenderTest, BadInputWritesNothingAndExits1) {

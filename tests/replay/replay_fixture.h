@@ -34,7 +34,7 @@ struct ReplayFixture {
     return out;
   }
   void Clear() { host.ClearOplWrites(); }
-  song::PatternCell& Cell(int row, int channel) { return t.editor.WorkPattern.At(row, channel); }
+  song::PatternCell& Cell(int row, int channel) { return t.replay.PlayedPattern.At(row, channel); }
   void SetCell(int row, int channel, int note, int instrument, int effect = 0, int x = 0, int y = 0) {
     Cell(row, channel) = song::PatternCell{static_cast<uint8_t>(note), static_cast<uint8_t>(instrument),
                                            static_cast<uint8_t>(effect), static_cast<uint8_t>(x),
@@ -62,12 +62,14 @@ class PlaybackRecorder : public replay::PlaybackObserver {
   std::vector<Row> rows;
   std::function<void(Tracker&)> atRowEnd;  // runs after each row is recorded
 
-  bool StartPosition(Tracker&, uint16_t position) override {
+  bool StartPosition(replay::ReplayContext&, uint16_t position) override {
     if (positions.size() >= maxPositions) return false;
     positions.push_back(position);
     return true;
   }
-  bool StopAfterRow(Tracker& t) override {
+  bool StopAfterRow(replay::ReplayContext& context) override {
+    // The fixture plays a whole Tracker.
+    auto& t = static_cast<Tracker&>(context);
     rows.push_back({t.editor.OrderCursor, t.editor.CurrentPattern, t.editor.CursorRow,
                     t.machine.InterruptsTaken(), t.machine.Clock()});
     if (atRowEnd) atRowEnd(t);

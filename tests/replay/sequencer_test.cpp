@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/pattern_store.h"
+#include "editor/play_commands.h"
 #include "platform/keys.h"
 #include "replay/effects.h"
 #include "replay/sequencer.h"
@@ -43,7 +44,7 @@ struct SequencerTest : ::testing::Test {
   void PlaySong() {
     // Play Song writes the WorkPattern back first: start it as a copy of its slot.
     f.t.editor.WorkPattern = f.t.song.Patterns[f.t.editor.CurrentPattern];
-    replay::PlaySong(f.t);
+    editor::PlaySongFromPosition(f.t);
   }
   std::vector<std::pair<int, int>> PositionAndRowPlayed() const {
     std::vector<std::pair<int, int>> out;
@@ -226,7 +227,7 @@ TEST_F(SequencerTest, PlayPatternRestartsTheCurrentPatternAfterABreakWithoutMovi
   Put(1, 40, 5, 0, 0, fx::kPositionJump, 0, 0);
   f.t.editor.WorkPattern = f.t.song.Patterns[1];
   rec.maxRows = 41 + 2;
-  replay::PlayPatternCommand(f.t);
+  editor::PlayCurrentPattern(f.t);
   ASSERT_EQ(rec.rows.size(), 43u);
   EXPECT_EQ(rec.rows[40].row, 40);
   EXPECT_EQ(rec.rows[41].row, 0);

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Nineteen", 50, "19\r", 19},
                       // Esc keeps the rate, and the timer is programmed for it all the same.
                       RateCase{"EscReprograms", 70, "\x1b", 70},
-                      RateCase{"EscKeepsARateAboveTheField", 300, "\x1b", 300},
+                      // A rate above the field's range is taken as the fastest the tracker plays.
+                      RateCase{"EscLowersARateAboveTheField", 300, "\x1b", 100},
                       RateCase{"EscRaisesBelowNineteen", 3, "\x1b", 19},
                       RateCase{"EmptyAsksAgain", 50, "\r\x1b", 50}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 
 #include "editor/golden_screen.h"
 #include "platform/keys.h"
+#include "editor/status_display.h"
 #include "shell/main_screen.h"
 #include "support/harness.h"
 
@@ -46,24 +47,24 @@ TEST(MainScreen, StatusValuesInTheirCells) {
   };
   for (Case c : {Case{10, "0A"}, Case{171, "AB"}, Case{255, "FF"}, Case{0, "00"}}) {
     t.editor.CurrentPattern = static_cast<uint16_t>(c.pattern);
-    shell::ShowPatternNumber(t);
+    editor::ShowPatternNumber(t);
     EXPECT_EQ(h.Text(6, 4, 5), c.digits) << c.pattern;
   }
   t.editor.CurrentInstrument = 31;
   const std::string name = "Hammond organ 1 ";
   std::copy(name.begin(), name.end(), t.song.NameNumber(31).characters.begin());
-  shell::ShowInstrument(t);
+  editor::ShowInstrument(t);
   EXPECT_EQ(h.Text(5, 13, 33), "31 (Hammond organ 1 )");
   // A short name from a file still fills all sixteen cells.
   t.editor.CurrentInstrument = 5;
   t.song.NameNumber(5).length = 3;
   std::copy_n("Bass", 4, t.song.NameNumber(5).characters.begin());
-  shell::ShowInstrument(t);
+  editor::ShowInstrument(t);
   EXPECT_EQ(h.Text(5, 13, 33), " 5 (Bas             )");
 
   t.song.OrderList[200] = 17;
   t.editor.OrderCursor = 200;
-  shell::ShowOrderPosition(t);
+  editor::ShowOrderPosition(t);
   EXPECT_EQ(h.Text(1, 18, 24), "200: 17");
   t.song.SongLength = 255;
   t.song.RestartPosition = 42;

@@ -35,6 +35,7 @@ TEST(Spine, FreshStartHoldsTheEmptySong) {
   EXPECT_EQ(h.tracker.editor.CurrentPattern, 0);
   EXPECT_EQ(h.tracker.editor.CursorRow, 0);
   EXPECT_EQ(h.tracker.editor.CurrentInstrument, 1);
+  EXPECT_EQ(h.tracker.editor.CurrentChannel, 0);
   EXPECT_FALSE(h.tracker.editor.EditMode);
   EXPECT_EQ(h.Border(), 0);
   EXPECT_EQ(h.machine.TimerDivisor(), 23863u);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace fennick::host {
+namespace fennick::commands {
 
 struct RenderOptions {
   std::string songPath;
@@ -51,4 +51,4 @@ struct RenderResult {
 RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
                         const std::function<void(const RenderProgress&)>& progress = {});
 
-}  // namespace fennick::host
+}  // namespace fennick::commands

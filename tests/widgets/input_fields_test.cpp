@@ -1,5 +1,5 @@
 // The line and number input fields, key by key as their header lists the keys.
-#include "shell/input_fields.h"
+#include "widgets/input_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +10,26 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "shell/tracker.h"
 
 namespace fennick {
 namespace {
 
 using platform::KeyEvent;
 
-// A tracker on a machine of its own, the field at column 10 of row 4, keys scripted up front.
+// A machine of its own, the field at column 10 of row 4, keys scripted up front.
 // In a key script, '\b' is Backspace, '\r' Enter, '\x1b' Esc and '~' the extended key Left
 // (scan code 75, which is also the code of 'K': a field that let it through would show a K).
 struct FieldBench {
   static constexpr int kColumn = 10, kRow = 4;
   host::HeadlessHost host;
   platform::Machine machine{host};
-  Tracker t{machine};
 
   explicit FieldBench(std::string_view keys) {
-    t.Con().ConsoleWindow(1, 1, 80, 25);
+    machine.Con().ConsoleWindow(1, 1, 80, 25);
     // Something to see where the field ends.
-    t.Con().ConsoleGoto(1, kRow);
-    t.Con().ConsoleWrite(std::string(80, '#'));
-    t.Con().ConsoleGoto(kColumn, kRow);
+    machine.Con().ConsoleGoto(1, kRow);
+    machine.Con().ConsoleWrite(std::string(80, '#'));
+    machine.Con().ConsoleGoto(kColumn, kRow);
     for (char c : keys) {
       host.Type(c == '~' ? KeyEvent::Extended(platform::key::kLeft)
                          : KeyEvent::Ascii(static_cast<uint8_t>(c)));
@@ -64,7 +62,7 @@ TEST_P(LineInputKeys, LeavesTextScreenAndCursor) {
   const LineCase& c = GetParam();
   FieldBench bench(c.keys);
   std::string text = "old";
-  bool entered = shell::LineInput(bench.t, text, c.maxLength, c.lowest, c.highest);
+  bool entered = widgets::LineInput(bench.machine, text, c.maxLength, c.lowest, c.highest);
   EXPECT_EQ(entered, c.entered);
   EXPECT_EQ(text, c.result);
   EXPECT_EQ(bench.Cells(c.maxLength + 1), c.field);
@@ -104,7 +102,7 @@ TEST(LineInput, ControlCodesShowAsGlyphsInTheField) {
   // other: no beep, the cursor stays on the row.
   FieldBench bench("\a\n\r");
   std::string text;
-  ASSERT_TRUE(shell::LineInput(bench.t, text, 5, 1, 255));
+  ASSERT_TRUE(widgets::LineInput(bench.machine, text, 5, 1, 255));
   EXPECT_EQ(text, "\a\n");
   EXPECT_EQ(bench.Cells(3), std::string("\a\n ", 3));
   EXPECT_EQ(bench.host.Bells(), 0);
@@ -113,10 +111,10 @@ TEST(LineInput, ControlCodesShowAsGlyphsInTheField) {
 
 TEST(LineInput, WritesInTheCallersColours) {
   FieldBench bench("ab\r");
-  bench.t.Con().SetTextColour(15);
-  bench.t.Con().SetTextBackground(1);
+  bench.machine.Con().SetTextColour(15);
+  bench.machine.Con().SetTextBackground(1);
   std::string text;
-  shell::LineInput(bench.t, text, 4, 1, 255);
+  widgets::LineInput(bench.machine, text, 4, 1, 255);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(bench.machine.Video().Get(FieldBench::kRow - 1, FieldBench::kColumn - 1 + i).attribute, 0x1F);
   }
@@ -139,7 +137,7 @@ TEST_P(NumberInputKeys, GivesValueAndShowsItRightAligned) {
   const NumberCase& c = GetParam();
   FieldBench bench(c.keys);
   uint8_t value = c.old;
-  shell::NumberInput(bench.t, value, c.maximum);
+  widgets::NumberInput(bench.machine, value, c.maximum);
   EXPECT_EQ(value, c.value);
   EXPECT_EQ(bench.Cells(static_cast<int>(std::string(c.field).size())), c.field);
   EXPECT_EQ(bench.host.Bells(), c.bells);

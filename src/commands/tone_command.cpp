@@ -1,6 +1,6 @@
 // The tone command: the register writes of a plain sine note on channel 0, stamped like the
 // program's own (one write every 43 PC clocks), through AudioOutput in real time.
-#include "host/audio/tone_command.h"
+#include "commands/tone_command.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,9 @@
 #include "host/audio/audio_output.h"
 #include "opl2/timing.h"
 
-namespace fennick::host {
+namespace fennick::commands {
+using host::AudioOptions;
+using host::AudioOutput;
 namespace {
 
 constexpr platform::PcClock kWriteSpacing = 43;  // one program-level register write
@@ -28,50 +30,13 @@ Note NoteFor(double hz) {
   return {1023, 7};
 }
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: fennick tone [--seconds S] [--hz F] [--audio default|none|DEVICE]\n"
-               "                    [--buffer-ms N] [--audio-log FILE] [--status]\n");
-}
-
 }  // namespace
 
-int RunToneCommand(const std::vector<std::string>& args) {
-  AudioOptions options;
-  double seconds = 2.0;
-  double hz = 440.0;
-  bool status = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--seconds" && hasValue) {
-      seconds = std::atof(args[++i].c_str());
-    } else if (a == "--hz" && hasValue) {
-      hz = std::atof(args[++i].c_str());
-    } else if (a == "--audio" && hasValue) {
-      const std::string& v = args[++i];
-      if (v == "none") {
-        options.mode = AudioOptions::Mode::None;
-      } else if (v != "default") {
-        options.mode = AudioOptions::Mode::Named;
-        options.device = v;
-      }
-    } else if (a == "--buffer-ms" && hasValue) {
-      options.bufferMs = std::atoi(args[++i].c_str());
-    } else if (a == "--audio-log" && hasValue) {
-      options.logPath = args[++i];
-    } else if (a == "--status") {
-      status = true;
-    } else {
-      Usage();
-      return 1;
-    }
-  }
-  if (seconds <= 0 || hz < 20 || hz > 6000 || options.bufferMs < 1 || options.bufferMs > 500) {
-    Usage();
-    return 1;
-  }
-
+int RunTone(const ToneOptions& tone) {
+  const AudioOptions& options = tone.audio;
+  const double seconds = tone.seconds;
+  const double hz = tone.hz;
+  const bool status = tone.status;
   AudioOutput output(options);
   output.Start();
   const Note note = NoteFor(hz);
@@ -121,4 +86,4 @@ int RunToneCommand(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace fennick::host
+}  // namespace fennick::commands

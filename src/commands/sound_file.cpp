@@ -1,6 +1,6 @@
 // The sound file of the render command: libsndfile for WAV and FLAC, libsoxr for
 // a rate other than the chip's.
-#include "host/headless/sound_file.h"
+#include "commands/sound_file.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace fennick::host {
+namespace fennick::commands {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool SoundFileWriter::Finish(std::string& error) {
   return true;
 }
 
-}  // namespace fennick::host
+}  // namespace fennick::commands

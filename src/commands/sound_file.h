@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace fennick::host {
+namespace fennick::commands {
 
 enum class SoundFormat { Wav, Flac };
 
@@ -35,4 +35,4 @@ class SoundFileWriter {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace fennick::host
+}  // namespace fennick::commands

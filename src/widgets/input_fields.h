@@ -25,15 +25,15 @@
 #include <cstdint>
 #include <string>
 
-namespace fennick {
-struct Tracker;
+namespace fennick::platform {
+class Machine;
 }
 
-namespace fennick::shell {
+namespace fennick::widgets {
 
 // `text` is code page 437 bytes. True on Enter, false on Esc.
-bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest);
+bool LineInput(platform::Machine& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest);
 // True when a number was entered, false after Esc (the value kept, within the maximum).
-bool NumberInput(Tracker& t, uint8_t& value, uint8_t maximum);
+bool NumberInput(platform::Machine& t, uint8_t& value, uint8_t maximum);
 
-}  // namespace fennick::shell
+}  // namespace fennick::widgets

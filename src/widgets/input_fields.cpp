@@ -1,12 +1,12 @@
 // The line and number input fields.
-#include "shell/input_fields.h"
+#include "widgets/input_fields.h"
 
 #include <algorithm>
 
 #include "platform/keys.h"
-#include "shell/tracker.h"
+#include "platform/machine.h"
 
-namespace fennick::shell {
+namespace fennick::widgets {
 
 namespace {
 
@@ -14,24 +14,11 @@ using platform::key::kBackspace;
 using platform::key::kEnter;
 using platform::key::kEsc;
 
-// Writes one character at the cursor. Codes the console would act on (bell, carriage return,
-// line feed) go straight into video memory, so that every accepted code shows as its glyph and
-// the field's cells stay where they are.
-void ShowCharacter(Tracker& t, uint8_t c) {
-  auto& con = t.Con();
-  if (c == 7 || c == 10 || c == 13) {
-    platform::ScreenCursor at = con.HardwareCursor();
-    t.Video().Put(at.row, at.column, platform::Cell{c, con.TextAttribute()});
-  } else {
-    con.ConsoleWrite(static_cast<char>(c));
-  }
-}
-
 int DecimalDigits(uint8_t maximum) { return maximum >= 100 ? 3 : maximum >= 10 ? 2 : 1; }
 
 }  // namespace
 
-bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest) {
+bool LineInput(platform::Machine& t, std::string& text, int maxLength, uint8_t lowest, uint8_t highest) {
   maxLength = std::clamp(maxLength, 1, 255);
   auto& con = t.Con();
   const platform::ConsolePosition origin = con.ConsoleWhere();
@@ -62,14 +49,14 @@ bool LineInput(Tracker& t, std::string& text, int maxLength, uint8_t lowest, uin
     } else if (code >= lowest && code <= highest) {
       typed.resize(static_cast<size_t>(p - 1));
       typed.push_back(static_cast<char>(code));
-      ShowCharacter(t, code);
+      con.WriteGlyphs(std::string_view(reinterpret_cast<const char*>(&code), 1));
       if (p < maxLength) ++p;
       cursorTo(p);
     }
   }
 }
 
-bool NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
+bool NumberInput(platform::Machine& t, uint8_t& value, uint8_t maximum) {
   auto& con = t.Con();
   bool entered = true;
   const platform::ConsolePosition origin = con.ConsoleWhere();
@@ -97,4 +84,4 @@ bool NumberInput(Tracker& t, uint8_t& value, uint8_t maximum) {
   return entered;
 }
 
-}  // namespace fennick::shell
+}  // namespace fennick::widgets

@@ -1,5 +1,5 @@
 // The render: the whole program on the headless host, a chip fed from its register writes.
-#include "host/headless/song_render.h"
+#include "commands/song_render.h"
 
 #include <algorithm>
 #include <array>
@@ -7,16 +7,16 @@
 
 #include "host/audio/chip_renderer.h"
 #include "host/headless/headless_host.h"
+#include "replay/replay_context.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "replay/replay_state.h"
 #include "replay/note_spectrum.h"
-#include "shell/main_screen.h"
 #include "shell/module_load.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
 
-namespace fennick::host {
+namespace fennick::commands {
 
 namespace {
 
@@ -73,7 +73,7 @@ class Render : public replay::PlaybackObserver {
   uint64_t Frames() const { return tracker_->machine.InterruptsTaken() - framesAtStart_; }
   uint64_t ChipSamples() const { return chip_.Position(); }
 
-  bool StartPosition(Tracker&, uint16_t position) override {
+  bool StartPosition(replay::ReplayContext&, uint16_t position) override {
     // The song ends where it would start a position it has already played: the wrap to the
     // restart position, or a jump back.
     if (position < played_.size()) {
@@ -85,7 +85,7 @@ class Render : public replay::PlaybackObserver {
     return true;
   }
 
-  bool StopAfterRow(Tracker& t) override {
+  bool StopAfterRow(replay::ReplayContext& t) override {
     Report();
     if (options_.frames && Frames() >= *options_.frames) return true;
     if (options_.seconds &&
@@ -133,7 +133,7 @@ class Render : public replay::PlaybackObserver {
   const RenderOptions& options_;
   RenderSink& sink_;
   const std::function<void(const RenderProgress&)>& progress_;
-  ChipRenderer chip_;  // the chip and its stamped writes, as the audio thread renders them
+  host::ChipRenderer chip_;  // the chip and its stamped writes, as the audio thread renders them
   std::vector<int16_t> buffer_;
   std::vector<PendingWrite> pending_;
   bool begun_ = false;
@@ -151,7 +151,7 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
                         const std::function<void(const RenderProgress&)>& progress) {
   RenderResult result;
   auto render = std::make_unique<Render>(options, sink, progress);
-  HeadlessHost host;
+  host::HeadlessHost host;
   host.SetRecordOplWrites(false);
   host.SetOplListener([&render](platform::PcClock clock, uint8_t reg, uint8_t value) {
     render->OnWrite(clock, reg, value);
@@ -162,9 +162,6 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
   try {
     shell::StartUp(t, shell::StartOptions{false, std::nullopt});
     if (!shell::LoadModuleFile(t, options.songPath, result.error, &result.warnings)) return result;
-    t.editor.OrderCursor = 0;
-    shell::ShowOrderPosition(t);
-    shell::PlaceEditCursor(t);
     for (int channel : options.mute) {
       if (channel >= 0 && channel < 9 && t.replay.ChannelEnabled[static_cast<size_t>(channel)] == 1) {
         replay::ToggleVoice(t, channel);
@@ -176,7 +173,7 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     machine.WaitForInterrupt();
     render->StartPlayback(t);
     t.replay.Observer = render.get();
-    shell::DispatchKey(t, platform::key::kAltP, true);
+    shell::DispatchKey(t, platform::KeyEvent::Extended(platform::key::kAltP));
     t.replay.Observer = nullptr;
     result.endClock = machine.Clock();
     result.frames = render->Frames();
@@ -188,11 +185,11 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     result.error = e.error;
   } catch (const platform::FatalError& e) {
     result.error = options.songPath + ": Runtime error " + std::to_string(e.code) + " at " + e.location;
-  } catch (const ScriptEnded& e) {
+  } catch (const host::ScriptEnded& e) {
     result.error = options.songPath + ": " + e.what();
   }
   t.replay.Observer = nullptr;
   return result;
 }
 
-}  // namespace fennick::host
+}  // namespace fennick::commands

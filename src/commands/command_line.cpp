@@ -1,0 +1,196 @@
+// The command line, parsed once for every command.
+#include "commands/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "commands/render_command.h"
+#include "commands/tone_command.h"
+#include "commands/tracker_command.h"
+#include "host/audio/audio_output.h"
+#include "shell/program.h"
+
+namespace fennick::commands {
+
+namespace {
+
+constexpr double kMostSeconds = 1e6;
+constexpr uint64_t kMostFrames = 1000000000ULL;
+constexpr int kFewestBufferMs = 1, kMostBufferMs = 500;
+
+// The sound options the tracker and the tone command share.
+void AddAudioOptions(CLI::App& app, host::AudioOptions& audio) {
+  app.add_option_function<std::string>(
+         "--audio",
+         [&audio](const std::string& v) {
+           // "--audio --buffer-ms 4" names no device: the next option is not its value.
+           if (v.empty() || v[0] == '-') throw CLI::ValidationError("--audio", "needs a value: default, none or a device");
+           if (v == "none") {
+             audio.mode = host::AudioOptions::Mode::None;
+           } else if (v == "default") {
+             audio.mode = host::AudioOptions::Mode::Default;
+           } else {
+             audio.mode = host::AudioOptions::Mode::Named;
+             audio.device = v;
+           }
+         },
+         "where the sound goes: default, none, or a device from --list-audio")
+      ->type_name("default|none|DEVICE");
+  app.add_option("--buffer-ms", audio.bufferMs, "the sound device's buffer in milliseconds")
+      ->check(CLI::Validator(
+          [](const std::string& v) -> std::string {
+            try {
+              size_t used = 0;
+              const int n = std::stoi(v, &used);
+              if (used == v.size() && n >= kFewestBufferMs && n <= kMostBufferMs) return {};
+            } catch (...) {
+            }
+            return "takes " + std::to_string(kFewestBufferMs) + " to " + std::to_string(kMostBufferMs) +
+                   " milliseconds, not \"" + v + "\"";
+          },
+          "1..500", "buffer"))
+      ->type_name("N");
+  app.add_option("--audio-log", audio.logPath, "a file for the sound libraries' messages")->type_name("FILE");
+}
+
+// A limit as a person writes it: 1000000, 0.5.
+std::string Number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", x);
+  return text;
+}
+
+// A number check that names its limits when they are the reason.
+CLI::Validator Range(double lowest, double highest, const std::string& unit, bool lowestIncluded = true) {
+  return CLI::Validator(
+      [=](const std::string& v) -> std::string {
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !std::isfinite(x)) return "takes a number of " + unit + ", not \"" + v + "\"";
+        if (x > highest) return "takes at most " + Number(highest) + " " + unit + ", not " + v;
+        if (x < lowest || (!lowestIncluded && x == lowest)) {
+          return std::string("takes ") + (lowestIncluded ? "at least " : "more than ") +
+                 Number(lowest) + " " + unit + ", not " + v;
+        }
+        return {};
+      },
+      "", unit);
+}
+
+bool ParseVoices(const std::string& text, std::vector<int>& channels) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.size() != 1 || item[0] < '1' || item[0] > '9') return false;
+    channels.push_back(item[0] - '1');
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return !channels.empty();
+}
+
+void AddMuteOption(CLI::App& app, std::vector<int>& mute) {
+  app.add_option_function<std::string>(
+         "--mute",
+         [&mute](const std::string& v) {
+           if (!ParseVoices(v, mute)) {
+             throw CLI::ValidationError("--mute", "takes voices 1 to 9 separated by commas, not \"" + v + "\"");
+           }
+         },
+         "voices switched off, e.g. 1,5")
+      ->type_name("1,5");
+}
+
+struct Parsed {
+  TrackerOptions tracker;
+  std::vector<std::string> songs;
+  bool listAudio = false;
+  bool version = false;
+  RenderCommandLine render;
+  ToneOptions tone;
+};
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  Parsed p;
+  CLI::App app{"Fennick: a keyboard-driven music tracker for the OPL2 FM synthesizer", "fennick"};
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
+  AddAudioOptions(app, p.tracker.audio);
+  app.add_flag("--list-audio", p.listAudio, "list the sound devices and exit");
+  app.add_flag("--version", p.version, "print the version and exit");
+
+  CLI::App* render = app.add_subcommand("render", "play a song into a sound file, without the screen");
+  render->set_help_flag("-h,--help", "show this help and exit");
+  render->add_option("song", p.render.render.songPath, "the song")->required()->type_name("SONG.fnk");
+  render->add_option("out", p.render.outPath, "the sound file to write (.wav or .flac)")
+      ->required()
+      ->type_name("OUT.wav|OUT.flac");
+  render->add_option("--rate", p.render.rate, "sample rate of the file in Hz")
+      ->check(Range(1000, 768000, "Hz"))
+      ->type_name("HZ");
+  auto* seconds = render->add_option("--seconds", p.render.render.seconds, "stop after this much sound")
+                      ->check(Range(0, kMostSeconds, "seconds", false))
+                      ->type_name("S");
+  auto* frames = render->add_option("--frames", p.render.render.frames, "stop after this many frames")
+                     ->check(Range(1, static_cast<double>(kMostFrames), "frames"))
+                     ->type_name("N");
+  seconds->excludes(frames);
+  AddMuteOption(*render, p.render.render.mute);
+  render->add_option("--opl-script", p.render.scriptPath, "also write the chip's register writes as a script")
+      ->type_name("FILE");
+
+  CLI::App* tone = app.add_subcommand("tone", "");  // checks the sound path; not in the help
+  tone->group("");
+  AddAudioOptions(*tone, p.tone.audio);
+  tone->add_option("--seconds", p.tone.seconds)->check(Range(0, 3600, "seconds", false));
+  tone->add_option("--hz", p.tone.hz)->check(Range(20, 6000, "Hz"));
+  tone->add_flag("--status", p.tone.status);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+    if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {
+      throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav or .flac");
+    }
+    if (app.got_subcommand(render) || app.got_subcommand(tone)) {
+      // a song before the command word would be taken by the tracker's positional
+      if (!p.songs.empty()) throw CLI::ExtrasError({p.songs.front()});
+    }
+    if (p.songs.size() > 1) {
+      throw CLI::ValidationError("song", "only one song is taken, not " + std::to_string(p.songs.size()) +
+                                             " (\"" + p.songs[0] + "\", \"" + p.songs[1] + "\"...)");
+    }
+  } catch (const CLI::CallForHelp&) {
+    const CLI::App* asked = render->parsed() ? render : &app;
+    std::printf("%s", asked->help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    const bool inRender = render->parsed();
+    std::string what = e.what();
+    if (inRender && dynamic_cast<const CLI::RequiredError*>(&e)) what = "a song file and an output file are needed";
+    std::fprintf(stderr, "fennick%s: %s\ntry fennick%s --help\n", inRender ? " render" : "", what.c_str(),
+                 inRender ? " render" : "");
+    return 1;
+  }
+
+  if (app.got_subcommand(render)) return RunRender(p.render);
+  if (app.got_subcommand(tone)) return RunTone(p.tone);
+  if (p.version) {
+    std::printf("%s %s\n", shell::kProgramName, shell::kProgramVersion);
+    return 0;
+  }
+  if (p.listAudio) {
+    for (const auto& line : host::AudioOutput::ListDevices()) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  if (!p.songs.empty()) p.tracker.start.songPath = p.songs.front();
+  return RunTracker(p.tracker);
+}
+
+}  // namespace fennick::commands
