@@ -1,8 +1,10 @@
-// DOS file services on POSIX.
+// DOS file services on POSIX, with the machine's own current directory.
 #include "platform/dos.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 
 namespace fennick::platform {
 
@@ -25,6 +31,8 @@ std::string DosErrorText(int code) {
     case dos_error::kDiskFull: return "disk full";
     case dos_error::kDriveNotReady: return "device not ready";
     case dos_error::kNoMemory: return "not enough memory";
+    case dos_error::kIsDirectory: return "is a directory";
+    case dos_error::kNoReader: return "no program reads from this pipe";
     default: return "error " + std::to_string(code);
   }
 }
@@ -36,9 +44,9 @@ int DosCodeFromErrno(int err, bool pathPart) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: return dos_error::kPathNotFound;
+    case EISDIR: return dos_error::kIsDirectory;
     case EACCES:
     case EPERM:
-    case EISDIR:
     case EROFS:
     case ETXTBSY:
     case EEXIST: return dos_error::kAccessDenied;
@@ -46,28 +54,95 @@ int DosCodeFromErrno(int err, bool pathPart) {
     case EDQUOT:
     case EFBIG: return dos_error::kDiskFull;
     case ENOMEM: return dos_error::kNoMemory;
+    case EPIPE: return dos_error::kNoReader;
     default: return dos_error::kDriveNotReady;  // EIO, ENXIO, ENODEV and other device failures
   }
 }
 
 namespace {
 
+std::string ProcessDirectory() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
+  return buffer;
+}
+
+// The directory part of an absolute path ("/" for a name in the root).
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 // ENOENT on open means "file not found" when the directory exists, "path not found" otherwise.
-int OpenFailure(const std::string& name, int err) {
+int OpenFailure(const std::string& path, int err) {
   if (err != ENOENT) return DosCodeFromErrno(err);
-  std::string dir = ".";
-  auto slash = name.find_last_of('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : name.substr(0, slash);
   struct stat st{};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_error::kPathNotFound;
+  if (::stat(DirectoryOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return dos_error::kPathNotFound;
+  }
   return dos_error::kFileNotFound;
 }
 
+// Opens without waiting, then lets reads and writes wait as usual. Opening a pipe for writing
+// waits for a reader (and one for reading waits for a writer); without O_NONBLOCK a save onto a
+// pipe that nobody reads would hang the program. Returns the descriptor or -(DOS code).
+int OpenNoWait(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st{};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      return -dos_error::kNoReader;
+    }
+    return -OpenFailure(path, err);
+  }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
+// While it lives, a write into a pipe whose reader has gone fails with EPIPE instead of raising
+// SIGPIPE, whose default action would end the program without putting the terminal back.
+class PipeSignalBlock {
+ public:
+  PipeSignalBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous_) == 0;
+  }
+  ~PipeSignalBlock() {
+    if (!blocked_) return;
+    // Take the signal our own write raised before the mask goes back, so it is never delivered.
+    if (brokenPipe_ && !wasPending_) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalBlock(const PipeSignalBlock&) = delete;
+  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+  void SawBrokenPipe() { brokenPipe_ = true; }
+
+ private:
+  sigset_t pipe_;
+  sigset_t previous_;
+  bool wasPending_ = false;
+  bool blocked_ = false;
+  bool brokenPipe_ = false;
+};
+
 int WriteAll(int fd, const uint8_t* data, size_t count) {
+  PipeSignalBlock block;
   while (count > 0) {
     ssize_t n = ::write(fd, data, count);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) block.SawBrokenPipe();
       return DosCodeFromErrno(errno);
     }
     if (n == 0) return dos_error::kDiskFull;
@@ -100,6 +175,14 @@ bool GlobMatch(const char* mask, const char* name) {
 
 }  // namespace
 
+Dos::Dos() : Dos(ProcessDirectory()) {}
+
+Dos::Dos(const std::string& startDirectory) : current_(ProcessDirectory()) {
+  current_ = ExpandName(startDirectory);
+  if (current_.size() > 1 && current_.back() == '/') current_.pop_back();
+  start_ = current_;
+}
+
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
@@ -115,8 +198,8 @@ DosFile::~DosFile() {
 
 int Dos::CreateFile(const std::string& name, DosFile& file) {
   if (name.empty()) return dos_error::kFileNotFound;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenFailure(name, errno);
+  int fd = OpenNoWait(ExpandName(name), O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return -fd;
   file = DosFile();
   file.fd_ = fd;
   return dos_error::kNone;
@@ -124,12 +207,12 @@ int Dos::CreateFile(const std::string& name, DosFile& file) {
 
 int Dos::OpenForReading(const std::string& name, DosFile& file) {
   if (name.empty()) return dos_error::kFileNotFound;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenFailure(name, errno);
+  int fd = OpenNoWait(ExpandName(name), O_RDONLY);
+  if (fd < 0) return -fd;
   struct stat st{};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return dos_error::kAccessDenied;
+    return dos_error::kIsDirectory;
   }
   file = DosFile();
   file.fd_ = fd;
@@ -168,46 +251,59 @@ int Dos::Close(DosFile& file) {
   return dos_error::kNone;
 }
 
-int Dos::ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+int Dos::ReadWholeFile(const std::string& name, size_t maxBytes, std::vector<uint8_t>& bytes) {
   DosFile file;
   if (int code = OpenForReading(name, file)) return code;
+  const size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : SIZE_MAX;
+  constexpr size_t kChunk = 64 * 1024;
   std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(file.fd_, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCodeFromErrno(errno);
+  try {
+    size_t filled = 0;
+    while (filled < limit) {
+      // The buffer grows with what has arrived (doubling, so a long read costs few copies), not
+      // with what the file says it holds: a device or a lying file system gets no say.
+      if (filled == data.size()) data.resize(std::min(limit, std::max(kChunk, 2 * data.size())));
+      ssize_t n = ::read(file.fd_, data.data() + filled, data.size() - filled);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return DosCodeFromErrno(errno);
+      }
+      if (n == 0) break;
+      filled += static_cast<size_t>(n);
     }
-    if (n == 0) break;
-    data.insert(data.end(), chunk, chunk + n);
+    data.resize(filled);
+    data.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    return dos_error::kNoMemory;
+  } catch (const std::length_error&) {
+    return dos_error::kNoMemory;
   }
   bytes = std::move(data);
   return Close(file);
 }
 
-int Dos::WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes) {
-  if (name.empty()) return dos_error::kFileNotFound;
+int Dos::WriteFileSafely(const std::string& typedName, std::span<const uint8_t> bytes) {
+  if (typedName.empty()) return dos_error::kFileNotFound;
+  const std::string name = ExpandName(typedName);
   struct stat st{};
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe: written in place, never replaced by a file.
-    int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return OpenFailure(name, errno);
+    int fd = OpenNoWait(name, O_WRONLY);
+    if (fd < 0) return -fd;
     int code = WriteAll(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && code == 0 && errno != EINTR) code = DosCodeFromErrno(errno);
     return code;
   }
-  std::string dir = ".";
-  std::string base = name;
-  auto slash = name.find_last_of('/');
-  if (slash != std::string::npos) {
-    dir = slash == 0 ? "/" : name.substr(0, slash);
-    base = name.substr(slash + 1);
-  }
+  const std::string dir = DirectoryOf(name);
+  const std::string base = name.substr(name.find_last_of('/') + 1);
   if (base.empty()) return dos_error::kPathNotFound;
-  std::string temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
+  std::string temp = dir;
+  if (temp != "/") temp += '/';
+  temp += '.';
+  temp += base;
+  temp += ".XXXXXX";
   std::vector<char> tempName(temp.begin(), temp.end());
   tempName.push_back('\0');
   int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -244,6 +340,43 @@ bool Dos::MatchMask(const std::string& mask, const std::string& name) {
   return GlobMatch(maskBase.c_str(), nameBase.c_str()) && GlobMatch(maskExt.c_str(), nameExt.c_str());
 }
 
+int Dos::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+  const std::string dir = ExpandName(path.empty() ? "." : path);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return DosCodeFromErrno(errno, true);
+  const int dfd = ::dirfd(d);
+  int code = dos_error::kNone;
+  try {
+    entries.clear();
+    for (;;) {
+      errno = 0;
+      dirent* e = ::readdir(d);
+      if (e == nullptr) {
+        if (errno != 0) code = DosCodeFromErrno(errno, true);
+        break;
+      }
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      struct stat st{};
+      if (::fstatat(dfd, name, &st, 0) != 0) continue;  // a broken link, or gone meanwhile
+      const bool isDir = S_ISDIR(st.st_mode);
+      if (!isDir && !S_ISREG(st.st_mode)) continue;
+      DirEntry out;
+      out.name = name;
+      if (isDir) out.attribute |= dos_attr::kDirectory;
+      if (name[0] == '.') out.attribute |= dos_attr::kHidden;
+      if (!isDir && ::faccessat(dfd, name, W_OK, AT_EACCESS) != 0) out.attribute |= dos_attr::kReadOnly;
+      out.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+      entries.push_back(std::move(out));
+    }
+  } catch (const std::bad_alloc&) {
+    code = dos_error::kNoMemory;
+  }
+  ::closedir(d);
+  if (code != dos_error::kNone) entries.clear();
+  return code;
+}
+
 bool Dos::FindFirst(const std::string& mask, uint8_t attribute, DirEntry& entry) {
   found_.clear();
   foundNext_ = 0;
@@ -254,31 +387,16 @@ bool Dos::FindFirst(const std::string& mask, uint8_t attribute, DirEntry& entry)
     dir = slash == 0 ? "/" : mask.substr(0, slash);
     pattern = mask.substr(slash + 1);
   }
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
-  char resolved[PATH_MAX];
-  bool isRoot = ::realpath(dir.c_str(), resolved) != nullptr && std::strcmp(resolved, "/") == 0;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == ".") continue;
-    if (name == ".." && isRoot) continue;
-    struct stat st{};
-    std::string full = (dir == "/" ? "/" : dir + "/") + name;
-    if (::stat(full.c_str(), &st) != 0) continue;
-    DirEntry out;
-    out.name = name;
-    bool isDir = S_ISDIR(st.st_mode);
-    if (isDir) out.attribute |= dos_attr::kDirectory;
-    if (name != ".." && name[0] == '.') out.attribute |= dos_attr::kHidden;
-    if (::access(full.c_str(), W_OK) != 0) out.attribute |= dos_attr::kReadOnly;
-    out.size = isDir ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-    if (isDir && !(attribute & dos_attr::kDirectory)) continue;
-    if ((out.attribute & dos_attr::kHidden) && !(attribute & dos_attr::kHidden)) continue;
-    if (name != ".." && !MatchMask(pattern, name)) continue;
-    if (name == ".." && !isDir) continue;
-    found_.push_back(std::move(out));
+  std::vector<DirEntry> all;
+  if (ListDirectory(dir, all) != dos_error::kNone) return false;
+  const bool wantDirs = (attribute & dos_attr::kDirectory) != 0;
+  if (wantDirs && ExpandName(dir) != "/") found_.push_back({"..", 0, dos_attr::kDirectory});
+  for (auto& e : all) {
+    if ((e.attribute & dos_attr::kDirectory) && !wantDirs) continue;
+    if ((e.attribute & dos_attr::kHidden) && !(attribute & dos_attr::kHidden)) continue;
+    if (!MatchMask(pattern, e.name)) continue;
+    found_.push_back(std::move(e));
   }
-  ::closedir(d);
   std::sort(found_.begin(), found_.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return FindNext(entry);
@@ -290,27 +408,33 @@ bool Dos::FindNext(DirEntry& entry) {
   return true;
 }
 
-std::string Dos::CurrentDirectory() const {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
-  return buffer;
-}
-
 int Dos::ChangeDirectory(const std::string& path) {
   if (path.empty()) return dos_error::kPathNotFound;
-  if (::chdir(path.c_str()) != 0) return DosCodeFromErrno(errno, true);
+  std::string target = ExpandName(path);
+  struct stat st{};
+  if (::stat(target.c_str(), &st) != 0) return DosCodeFromErrno(errno, true);
+  if (!S_ISDIR(st.st_mode)) return dos_error::kPathNotFound;
+  if (::access(target.c_str(), X_OK) != 0) return DosCodeFromErrno(errno, true);
+  if (target.size() > 1 && target.back() == '/') target.pop_back();
+  current_ = std::move(target);
   return dos_error::kNone;
 }
 
 std::string Dos::ExpandName(const std::string& name) const {
-  std::string path = !name.empty() && name[0] == '/' ? name : CurrentDirectory() + "/" + name;
+  std::string path;
+  if (name.empty() || name[0] != '/') {
+    path = current_;
+    path += '/';
+  }
+  path += name;
   // Fold "." and ".." textually, as DOS does with a name it expands.
-  std::vector<std::string> parts;
+  std::vector<std::string_view> parts;
+  const std::string_view text(path);
   size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
+  while (i <= text.size()) {
+    size_t j = text.find('/', i);
+    if (j == std::string_view::npos) j = text.size();
+    const std::string_view part = text.substr(i, j - i);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
@@ -319,9 +443,13 @@ std::string Dos::ExpandName(const std::string& name) const {
     i = j + 1;
   }
   std::string out;
-  for (const auto& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
-  if (!name.empty() && name.back() == '/' && out != "/") out += "/";
+  out.reserve(path.size());
+  for (const auto& p : parts) {
+    out += '/';
+    out += p;
+  }
+  if (out.empty()) out.push_back('/');
+  if (!name.empty() && name.back() == '/' && out != "/") out += '/';
   return out;
 }
 

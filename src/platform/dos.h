@@ -1,7 +1,11 @@
 // The DOS file and machine services the program uses, on POSIX. Paths and names are Linux paths
-// and names as they are on disk. Failures carry the DOS codes the program reports:
+// and names as they are on disk. The current directory belongs to the machine, not to the
+// process: every name is resolved against it, so two machines in one process never disturb each
+// other. Failures carry the DOS codes the program reports:
 //   2 file not found, 3 path not found, 5 access denied, 100 read past end of file,
-//   101 disk full (write failed), 152 drive not ready (device failure), 203 no memory.
+//   101 disk full (write failed), 152 drive not ready (device failure), 203 no memory,
+// and two of this system's own for what DOS had no word for:
+//   240 is a directory (where a file was wanted), 241 no program reads the pipe.
 // The operations return the code (0 = success); what truly cannot go on throws FatalError, which
 // the program's entry turns into the run-time error report after putting the machine back.
 #pragma once
@@ -22,6 +26,8 @@ constexpr int kReadPastEnd = 100;
 constexpr int kDiskFull = 101;
 constexpr int kDriveNotReady = 152;
 constexpr int kNoMemory = 203;
+constexpr int kIsDirectory = 240;
+constexpr int kNoReader = 241;
 }  // namespace dos_error
 
 // What cannot go on: reported as "Runtime error <code> at <location>." and the exit code.
@@ -42,9 +48,11 @@ constexpr uint8_t kHidden = 0x02;
 constexpr uint8_t kDirectory = 0x10;
 }  // namespace dos_attr
 
+// A directory entry: a regular file or a directory (symbolic links count as what they point
+// to; broken links, devices, pipes and sockets are never listed).
 struct DirEntry {
   std::string name;
-  uint32_t size = 0;
+  uint64_t size = 0;  // 0 for a directory
   uint8_t attribute = 0;
 };
 
@@ -65,7 +73,13 @@ class DosFile {
 
 class Dos {
  public:
-  // Untyped files, record size 1.
+  // The machine starts in the process's current directory, or in `startDirectory` (an absolute
+  // path, or one relative to the process's directory).
+  Dos();
+  explicit Dos(const std::string& startDirectory);
+
+  // Untyped files, record size 1. Opening never waits: a pipe that nobody writes reads as empty,
+  // and one that nobody reads is refused for writing with 241.
   int CreateFile(const std::string& name, DosFile& file);
   int OpenForReading(const std::string& name, DosFile& file);
   int BlockRead(DosFile& file, void* buffer, size_t count);      // 100 when fewer remain
@@ -73,12 +87,15 @@ class Dos {
   int Seek(DosFile& file, uint64_t offset);
   int Close(DosFile& file);
 
-  // A whole file at once, for loaders that check everything before they change anything.
-  int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
-  int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) {
-    const int code = ReadWholeFile(name, bytes);
-    if (code == 0 && bytes.size() > limit) bytes.resize(limit + 1);
-    return code;
+  // A whole file at once, for loaders that check everything before they change anything. At
+  // most maxBytes + 1 bytes are read (the caller passes the largest size it accepts; one byte
+  // more tells it that the file holds more), and memory is taken as the bytes arrive, never on
+  // the size the file claims. A directory is 240; memory running out is 203.
+  int ReadWholeFile(const std::string& name, size_t maxBytes, std::vector<uint8_t>& bytes);
+  // The same with a generous fixed limit, for callers that do not pass their own yet.
+  static constexpr size_t kDefaultReadLimit = size_t{16} << 20;
+  int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+    return ReadWholeFile(name, kDefaultReadLimit, bytes);
   }
   // Writes a whole file so that a failure never destroys what was there: a regular file (or a
   // new name) is written to a temporary file in the same directory and renamed over the target
@@ -86,16 +103,28 @@ class Dos {
   // place and never replaced.
   int WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes);
 
+  // Every entry of a directory in one pass, in the order the file system gives them, without
+  // "." and "..". Names starting with a dot carry 02h (hidden), directories 10h, files that may
+  // not be written 01h. Fails with the code of a directory that cannot be read.
+  int ListDirectory(const std::string& path, std::vector<DirEntry>& entries);
+
   // Directory search with a DOS wildcard mask ('*' and '?', extension matched after the last
-  // dot, letters compared without case). Normal files are always found; directories only when
-  // `attribute` has 10h; names starting with a dot only with 02h (hidden), except "..".
+  // dot, letters compared without case), sorted by name. Normal files are always found;
+  // directories only when `attribute` has 10h (with "..", except at "/"); names starting with
+  // a dot only with 02h (hidden).
   bool FindFirst(const std::string& mask, uint8_t attribute, DirEntry& entry);
   bool FindNext(DirEntry& entry);
 
-  std::string CurrentDirectory() const;
+  // The machine's current directory, absolute, without a final "/" (except "/" itself).
+  const std::string& CurrentDirectory() const { return current_; }
+  // Where the machine started.
+  const std::string& StartDirectory() const { return start_; }
+  // Changes the machine's current directory: the path must name a directory that may be
+  // entered (3 when it is missing or not a directory, 5 when it may not be entered).
   int ChangeDirectory(const std::string& path);
   bool TryChangeDirectory(const std::string& path) { return ChangeDirectory(path) == 0; }
-  // The full path of a name relative to the current directory (no link resolution).
+  // The full path of a name relative to the current directory, "." and ".." folded as text
+  // (no link resolution), a final "/" kept. Every service resolves its names this way.
   std::string ExpandName(const std::string& name) const;
   // The BIOS equipment word: bits 7-6 = diskette drives - 1; this machine reports one.
   uint16_t EquipmentWord() const { return 0x0001; }
@@ -103,6 +132,8 @@ class Dos {
   static bool MatchMask(const std::string& mask, const std::string& name);
 
  private:
+  std::string start_;
+  std::string current_;
   std::vector<DirEntry> found_;
   size_t foundNext_ = 0;
 };

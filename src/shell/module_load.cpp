@@ -26,7 +26,7 @@ void AfterLoad(Tracker& t, bool timerFromSong) {
 
 bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std::vector<std::string>* warnings) {
   std::vector<uint8_t> bytes;
-  if (int code = t.Files().ReadWholeFile(path, bytes, song::kLargestModuleBytes); code != 0) {
+  if (int code = t.Files().ReadWholeFile(path, song::kLargestModuleBytes, bytes); code != 0) {
     error = path + ": cannot read: " + platform::DosErrorText(code);
     return false;
   }
