@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 
@@ -155,6 +156,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+    if (render->parsed() && std::filesystem::is_directory(p.render.outPath)) {
+      throw CLI::ValidationError(p.render.outPath, "is a directory");
+    }
     if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {
       throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav or .flac");
     }

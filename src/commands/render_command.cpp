@@ -24,11 +24,12 @@ namespace {
 // The sound file and the register script, opened only once the song has loaded.
 class FileSink : public RenderSink {
  public:
-  explicit FileSink(const RenderCommandLine& cl) : cl_(cl) {}
+  FileSink(const RenderCommandLine& cl, bool rf64) : cl_(cl), rf64_(rf64) {}
 
   bool Begin(std::string& error) override {
     sound_ = std::make_unique<SoundFileWriter>(cl_.outPath, cl_.format, opl2::kSampleRate,
                                                      opl2::kWavSampleRate, cl_.rate);
+    sound_->SetWavLimit(rf64_, cl_.wavLimitBytes);
     if (!sound_->Open(error)) return false;
     if (cl_.scriptPath) {
       std::string header = "fennick render " + cl_.render.songPath;
@@ -66,8 +67,11 @@ class FileSink : public RenderSink {
     return sound_->Finish(error);
   }
 
+  bool TooBigForWav() const { return sound_ && sound_->TooBigForWav(); }
+
  private:
   const RenderCommandLine& cl_;
+  bool rf64_;
   std::unique_ptr<SoundFileWriter> sound_;
   std::optional<opl2::ScriptWriter> script_;
 };
@@ -108,13 +112,19 @@ class ProgressBar {
 
 int RunRender(const RenderCommandLine& cl) {
   std::string error;
-  FileSink sink(cl);
-  ProgressBar bar;
-  RenderResult result = RenderSong(cl.render, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
-  bar.Clear();
-  if (result.ok && !sink.Finish(error)) {
-    result.ok = false;
-    result.error = error;
+  RenderResult result;
+  // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64.
+  for (bool rf64 : {false, true}) {
+    FileSink sink(cl, rf64);
+    ProgressBar bar;
+    result = RenderSong(cl.render, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
+    bar.Clear();
+    if (!result.ok && sink.TooBigForWav()) continue;
+    if (result.ok && !sink.Finish(error)) {
+      result.ok = false;
+      result.error = error;
+    }
+    break;
   }
   if (!result.ok) {
     std::fprintf(stderr, "fennick render: %s\n", result.error.c_str());

@@ -19,6 +19,7 @@ struct RenderCommandLine {
   SoundFormat format = SoundFormat::Wav;
   uint32_t rate = opl2::kWavSampleRate;
   std::optional<std::string> scriptPath;
+  uint64_t wavLimitBytes = kWavLimitBytes;  // a WAV longer than this is written as RF64
 };
 
 // Returns the process exit code: 0, or 1 after one line on stderr naming the file and the

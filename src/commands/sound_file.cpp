@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 #include <soxr.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ std::string WritingName(const std::string& path) {
 bool PutInPlace(const std::string& temp, const std::string& path, std::string& error) {
   if (temp == path) return true;
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno);
+    error = path + ": cannot write: " + FileErrorText(errno);
     std::remove(temp.c_str());
     return false;
   }
@@ -49,6 +50,29 @@ void RemoveUnfinished(const std::string& temp, const std::string& path) {
 }
 
 }  // namespace
+
+std::string FileErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "no such directory";
+    case ENOTDIR: return "a part of the path is not a directory";
+    case EACCES:
+    case EPERM: return "not allowed";
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "disk full";
+    case EDQUOT: return "disk quota exceeded";
+    case EISDIR: return "is a directory";
+    case ENXIO: return "no program reads from this pipe";
+    case EFBIG: return "file too large for the file system";
+    case ENAMETOOLONG: return "name too long";
+    case EIO: return "input/output error on the device";
+    case ENOMEM: return "not enough memory";
+    default: {
+      std::string text = std::strerror(err);
+      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      return text;
+    }
+  }
+}
 
 bool SoundFormatFor(const std::string& path, SoundFormat& format) {
   const std::string lower = Lower(path);
@@ -72,13 +96,24 @@ struct SoundFileWriter::Impl {
   soxr_t resampler = nullptr;
   std::vector<int16_t> converted;
   bool finished = false;
+  bool rf64 = false;
+  uint64_t wavLimitBytes = kWavLimitBytes;
+  uint64_t dataBytes = 0;
+  bool tooBigForWav = false;
 
   bool Put(const int16_t* samples, size_t count, std::string& error) {
     if (count == 0) return true;
-    if (sf_write_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-      error = path + ": " + sf_strerror(file);
+    if (format == SoundFormat::Wav && !rf64 && dataBytes + 2 * count > wavLimitBytes) {
+      tooBigForWav = true;
+      error = path + ": the sound is too long for a WAV file";
       return false;
     }
+    errno = 0;
+    if (sf_write_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
+      error = path + ": cannot write: " + (errno != 0 ? FileErrorText(errno) : std::string("the sound library failed"));
+      return false;
+    }
+    dataBytes += 2 * count;
     return true;
   }
 
@@ -119,6 +154,13 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, double in
   impl_->outputRate = outputRate;
 }
 
+void SoundFileWriter::SetWavLimit(bool rf64, uint64_t wavLimitBytes) {
+  impl_->rf64 = rf64;
+  impl_->wavLimitBytes = wavLimitBytes;
+}
+
+bool SoundFileWriter::TooBigForWav() const { return impl_->tooBigForWav; }
+
 SoundFileWriter::~SoundFileWriter() {
   if (impl_->resampler) soxr_delete(impl_->resampler);
   if (impl_->file) sf_close(impl_->file);
@@ -142,11 +184,25 @@ bool SoundFileWriter::Open(std::string& error) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(m.outputRate);
   info.channels = 1;
-  info.format = (m.format == SoundFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+  const int major = m.format == SoundFormat::Flac ? SF_FORMAT_FLAC : m.rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
+  info.format = major | SF_FORMAT_PCM_16;
+  struct stat st {};
+  if (stat(m.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = m.path + ": cannot create: is a directory";
+    return false;
+  }
   m.temp = WritingName(m.path);
-  m.file = sf_open(m.temp.c_str(), SFM_WRITE, &info);
+  // Opened here, so that a failure has its reason; a pipe without a reader is refused at once.
+  const int fd = ::open(m.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = m.path + ": cannot create: " + FileErrorText(errno);
+    m.temp.clear();
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  m.file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
   if (!m.file) {
-    error = m.path + ": cannot create: " + sf_strerror(nullptr);
+    error = m.path + ": cannot create: " + (errno != 0 ? FileErrorText(errno) : std::string("the sound library refused it"));
     RemoveUnfinished(m.temp, m.path);
     m.temp.clear();
     return false;
@@ -163,10 +219,11 @@ bool SoundFileWriter::Write(const int16_t* samples, size_t count, std::string& e
 bool SoundFileWriter::Finish(std::string& error) {
   Impl& m = *impl_;
   if (m.resampler && !m.Resample(nullptr, 0, error)) return false;
+  errno = 0;
   const int closed = sf_close(m.file);
   m.file = nullptr;
   if (closed != 0) {
-    error = m.path + ": " + sf_error_number(closed);
+    error = m.path + ": cannot write: " + (errno != 0 ? FileErrorText(errno) : std::string(sf_error_number(closed)));
     return false;
   }
   if (!PutInPlace(m.temp, m.path, error)) return false;

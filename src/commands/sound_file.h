@@ -12,6 +12,12 @@ namespace fennick::commands {
 
 enum class SoundFormat { Wav, Flac };
 
+// The most sound data a plain WAV file can describe (its sizes are 32-bit), less its header.
+inline constexpr uint64_t kWavLimitBytes = 0xFFFFFFFFull - 1024;
+
+// An errno value in the words a user reads: "disk full", "not allowed", "is a directory".
+std::string FileErrorText(int err);
+
 // The format an output name asks for; false for a name with another extension.
 bool SoundFormatFor(const std::string& path, SoundFormat& format);
 
@@ -24,6 +30,12 @@ class SoundFileWriter {
   ~SoundFileWriter();  // removes an unfinished temporary file
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+  // A WAV output is written as plain WAV until its data would pass `wavLimitBytes`; the write
+  // then fails and TooBigForWav says so, and the caller starts again with `rf64` on (the sizes of
+  // an RF64 file are 64-bit). Call before Open.
+  void SetWavLimit(bool rf64, uint64_t wavLimitBytes);
+  bool TooBigForWav() const;
 
   bool Open(std::string& error);
   bool Write(const int16_t* samples, size_t count, std::string& error);
