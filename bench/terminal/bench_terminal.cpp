@@ -75,11 +75,16 @@ class PseudoTerminal {
 // effect, in the view's colours.
 VideoMemory::Row PatternRow(int row) {
   static const char* kNotes[] = {"C-1", "D#2", "---", "G-3", "A#1", "---", "F-2", "---"};
-  std::string text = (row < 10 ? "0" : "") + std::to_string(row) + " ";
+  std::string text = row < 10 ? "0" : "";
+  text += std::to_string(row);
+  text += ' ';
   for (int ch = 0; ch < 9; ++ch) {
     text += "\xb3";
     text += kNotes[(row + ch * 3) % 8];
-    text += " " + std::to_string((row + ch) % 10) + " A0" + std::to_string(ch);
+    text += ' ';
+    text += std::to_string((row + ch) % 10);
+    text += " A0";
+    text += std::to_string(ch);
   }
   VideoMemory::Row cells{};
   for (int c = 0; c < VideoMemory::kColumns; ++c) {

@@ -38,7 +38,8 @@ class FileSink : public RenderSink {
       header += " mute=";
       if (cl_.render.mute.empty()) header += "-";
       for (size_t i = 0; i < cl_.render.mute.size(); ++i) {
-        header += (i ? "," : "") + std::to_string(cl_.render.mute[i] + 1);
+        if (i) header += ',';
+        header += std::to_string(cl_.render.mute[i] + 1);
       }
       script_.emplace(header);
     }
