@@ -45,7 +45,8 @@ TEST_P(StartFrameTimerTest, ProgramsChannel0WithTheDivisor) {
 // Rates above 100 (only a damaged file holds them) would run a timer of tens of kHz: 100.
 INSTANTIATE_TEST_SUITE_P(Rates, StartFrameTimerTest,
                          ::testing::Values(RateCase{50, 23863}, RateCase{100, 11931}, RateCase{19, 62798},
-                                           RateCase{18, 62798}, RateCase{0, 62798}, RateCase{101, 11931}, RateCase{65535, 11931}));
+                                           RateCase{18, 62798}, RateCase{0, 62798}, RateCase{101, 11931}, RateCase{65535, 11931}),
+                         [](const auto& info) { return "Rate" + std::to_string(info.param.rate); });
 
 TEST(FrameClock, UsableFrameRateKeepsRatesFrom19To100) {
   EXPECT_EQ(replay::UsableFrameRate(0), 19);

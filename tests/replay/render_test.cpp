@@ -152,7 +152,8 @@ TEST_P(RowLengthTest, EveryRowTakesSpeedFramesOfChipSamples) {
 // 5 frames a second is raised to 19, the slowest the timer takes.
 INSTANTIATE_TEST_SUITE_P(Rates, RowLengthTest,
                          ::testing::Values(RowLengthCase{50, 23863}, RowLengthCase{70, 17045},
-                                           RowLengthCase{100, 11931}, RowLengthCase{5, 62798}));
+                                           RowLengthCase{100, 11931}, RowLengthCase{5, 62798}),
+                         [](const auto& info) { return "FileRate" + std::to_string(info.param.fileRate); });
 
 TEST_F(RenderTest, TheSongEndsWhereItWouldRepeatAndTheLastWritesSilenceEveryVoice) {
   song::Song s;
