@@ -41,7 +41,7 @@ bool HasSbiSignature(std::span<const uint8_t> bytes) {
 
 InstrumentReadResult ReadOwn(std::span<const uint8_t> bytes) {
   if (bytes.size() < kInstrumentFileSize) {
-    return Refuse("not an instrument file: " + Bytes(bytes.size()) + ", an instrument file has 27");
+    return Refuse("file too short: " + Bytes(bytes.size()) + ", needs 27");
   }
   InstrumentReadResult r;
   InstrumentFileContents& c = r.contents;
@@ -63,7 +63,7 @@ InstrumentReadResult ReadOwn(std::span<const uint8_t> bytes) {
 
 InstrumentReadResult ReadSbi(std::span<const uint8_t> bytes) {
   if (bytes.size() < kSbiShortestFile) {
-    return Refuse("SBI file too short: " + Bytes(bytes.size()) + ", at least 47 needed");
+    return Refuse("SBI file too short: " + Bytes(bytes.size()) + ", needs 47");
   }
   InstrumentReadResult r;
   InstrumentFileContents& c = r.contents;
