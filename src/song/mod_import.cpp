@@ -149,4 +149,12 @@ void ApplyAmigaMod(AmigaModContents&& c, Song& song) {
   std::copy(c.orders.begin(), c.orders.end(), song.OrderList.begin());
 }
 
+AmigaModImport ImportAmigaMod(std::span<const uint8_t> bytes, Song& song) {
+  AmigaModReadResult r = ReadAmigaMod(bytes);
+  AmigaModImport outcome{r.status, std::move(r.reason), r.Ok() ? r.contents.channels : 0,
+                         std::move(r.contents.warnings)};
+  if (r.Ok()) ApplyAmigaMod(std::move(r.contents), song);
+  return outcome;
+}
+
 }  // namespace fennick::song

@@ -62,4 +62,14 @@ AmigaModReadResult ReadAmigaMod(std::span<const uint8_t> bytes);
 // RestartPosition, FrameRate and order positions 128..255 stay as they were.
 void ApplyAmigaMod(AmigaModContents&& contents, Song& song);
 
+// Both steps: the song changes only when the whole file is good.
+struct AmigaModImport {
+  ReadStatus status = ReadStatus::Ok;
+  std::string reason;
+  int channels = 0;
+  std::vector<std::string> warnings;
+  bool Ok() const { return status == ReadStatus::Ok; }
+};
+AmigaModImport ImportAmigaMod(std::span<const uint8_t> bytes, Song& song);
+
 }  // namespace fennick::song
