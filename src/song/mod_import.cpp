@@ -1,0 +1,160 @@
+// Amiga MOD import: the header checks, the cell conversion and the move into the song.
+#include "song/mod_import.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace fennick::song {
+
+namespace {
+
+constexpr size_t kSongLengthOffset = 950;
+constexpr size_t kOrderOffset = 952;
+constexpr size_t kSignatureOffset = 1080;
+constexpr size_t kCellBytes = 4;
+static_assert(kOrderOffset + kModOrderPositions == kSignatureOffset);
+static_assert(kSignatureOffset + 4 == kModHeaderSize);
+
+// Periods of notes 1..36; index 0 is unused.
+constexpr std::array<uint16_t, kNoteCount + 1> kPeriods = {
+    0,   856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302,
+    285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+
+constexpr uint8_t kExtendedEffect = 0xE;
+constexpr uint8_t kSetVolumeEffect = 0xC;
+
+int ChannelsFor(const uint8_t* signature) {
+  struct Known {
+    char text[5];
+    int channels;
+  };
+  static constexpr Known kKnown[] = {{"M.K.", 4}, {"FLT4", 4}, {"8CHN", 8}, {"FLT8", 8}};
+  for (const Known& k : kKnown) {
+    if (std::memcmp(signature, k.text, 4) == 0) return k.channels;
+  }
+  return 0;
+}
+
+std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+AmigaModReadResult Fail(ReadStatus status, std::string reason) {
+  AmigaModReadResult r;
+  r.status = status;
+  r.reason = std::move(reason);
+  return r;
+}
+
+struct CellCounts {
+  int unknownPeriods = 0;
+  int highSamples = 0;
+};
+
+PatternCell ConvertCell(const uint8_t* b, CellCounts& counts) {
+  PatternCell cell;
+  const auto period = static_cast<uint16_t>((b[0] & 0x0F) * 256 + b[1]);
+  const auto sample = static_cast<uint8_t>((b[0] & 0xF0) | (b[2] >> 4));
+  const auto* hit = std::find(kPeriods.begin() + 1, kPeriods.end(), period);
+  if (hit != kPeriods.end()) {
+    cell.note = static_cast<uint8_t>(hit - kPeriods.begin());
+  } else if (period != 0) {
+    ++counts.unknownPeriods;
+  }
+  if (sample <= kInstrumentCount) {
+    cell.instrument = sample;
+  } else {
+    ++counts.highSamples;
+  }
+  cell.effect = static_cast<uint8_t>(b[2] & 0x0F);
+  uint8_t parameter = b[3];
+  if (cell.effect == kExtendedEffect) {
+    cell.effect = 0;
+    parameter = 0;
+  } else if (cell.effect == kSetVolumeEffect) {
+    // The MOD's volume 0..64 on the scale the set-volume effect plays here.
+    parameter = static_cast<uint8_t>(std::min(parameter * 15 / 10, 64));
+  }
+  cell.paramHigh = static_cast<uint8_t>(parameter >> 4);
+  cell.paramLow = static_cast<uint8_t>(parameter & 0x0F);
+  return cell;
+}
+
+void AddWarnings(AmigaModContents& c, uint8_t storedSongLength, const CellCounts& counts) {
+  if (storedSongLength > kModOrderPositions) {
+    c.warnings.push_back("song length " + std::to_string(storedSongLength) + " taken as 128");
+  }
+  if (counts.unknownPeriods > 0) {
+    c.warnings.push_back(std::to_string(counts.unknownPeriods) +
+                         (counts.unknownPeriods == 1 ? " note has a period" : " notes have periods") +
+                         " outside the note table and " + (counts.unknownPeriods == 1 ? "is" : "are") +
+                         " left out");
+  }
+  if (counts.highSamples > 0) {
+    c.warnings.push_back(std::to_string(counts.highSamples) +
+                         (counts.highSamples == 1 ? " cell names a sample" : " cells name samples") +
+                         " above 31; the instrument is left out");
+  }
+}
+
+}  // namespace
+
+AmigaModReadResult ReadAmigaMod(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kModHeaderSize) {
+    return Fail(ReadStatus::NotThisFormat,
+                "not an Amiga MOD: the file has " + Bytes(bytes.size()) + ", the header alone needs 1084");
+  }
+  AmigaModReadResult result;
+  AmigaModContents& c = result.contents;
+  c.channels = ChannelsFor(bytes.data() + kSignatureOffset);
+  if (c.channels == 0) return Fail(ReadStatus::NotThisFormat, kBadModFormat);
+
+  const uint8_t storedSongLength = bytes[kSongLengthOffset];
+  if (storedSongLength == 0) return Fail(ReadStatus::Damaged, "damaged Amiga MOD: its song length is 0");
+  c.songLength = static_cast<uint8_t>(std::min<size_t>(storedSongLength, kModOrderPositions));
+  std::copy_n(bytes.begin() + kOrderOffset, kModOrderPositions, c.orders.begin());
+
+  const int patternCount = 1 + *std::max_element(c.orders.begin(), c.orders.begin() + c.songLength);
+  const size_t patternBytes = kRows * kCellBytes * static_cast<size_t>(c.channels);
+  const size_t needed = kModHeaderSize + patternBytes * static_cast<size_t>(patternCount);
+  if (bytes.size() < needed) {
+    return Fail(ReadStatus::Damaged, "damaged Amiga MOD: cut short, its " + std::to_string(patternCount) +
+                                         (patternCount == 1 ? " pattern needs " : " patterns need ") +
+                                         Bytes(needed) + ", the file has " + Bytes(bytes.size()));
+  }
+
+  CellCounts counts;
+  try {
+    c.patterns.reserve(static_cast<size_t>(patternCount));
+    const uint8_t* cell = bytes.data() + kModHeaderSize;
+    for (int p = 0; p < patternCount; ++p) {
+      auto pattern = std::make_unique<Pattern>();
+      for (int row = 0; row < kRows; ++row) {
+        for (int k = 0; k < c.channels; ++k, cell += kCellBytes) pattern->At(row, k) = ConvertCell(cell, counts);
+      }
+      c.patterns.push_back(std::move(pattern));
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(ReadStatus::CannotRead, "not enough memory for the MOD's patterns");
+  }
+  AddWarnings(c, storedSongLength, counts);
+  return result;
+}
+
+void ApplyAmigaMod(AmigaModContents&& c, Song& song) {
+  song.Patterns.ReleaseAll();
+  for (size_t p = 0; p < c.patterns.size(); ++p) song.Patterns.slots[p] = std::move(c.patterns[p]);
+  song.Patterns.PatternCount = static_cast<uint16_t>(c.patterns.size());
+  c.patterns.clear();
+  song.SongLength = c.songLength;
+  std::copy(c.orders.begin(), c.orders.end(), song.OrderList.begin());
+}
+
+AmigaModImport ImportAmigaMod(std::span<const uint8_t> bytes, Song& song) {
+  AmigaModReadResult r = ReadAmigaMod(bytes);
+  AmigaModImport outcome{r.status, std::move(r.reason), r.Ok() ? r.contents.channels : 0,
+                         std::move(r.contents.warnings)};
+  if (r.Ok()) ApplyAmigaMod(std::move(r.contents), song);
+  return outcome;
+}
+
+}  // namespace fennick::song
