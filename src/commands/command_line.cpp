@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "commands/file_commands.h"
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
 #include "commands/tracker_command.h"
@@ -113,6 +114,8 @@ struct Parsed {
   bool version = false;
   RenderCommandLine render;
   ToneOptions tone;
+  ImportOptions import;
+  CompressOptions compress;
 };
 
 }  // namespace
@@ -146,6 +149,19 @@ int RunCommandLine(const std::vector<std::string>& args) {
   render->add_option("--opl-script", p.render.scriptPath, "also write the chip's register writes as a script")
       ->type_name("FILE");
 
+  CLI::App* import = app.add_subcommand("import", "bring the patterns and order list of an Amiga MOD into a new song");
+  import->set_help_flag("-h,--help", "show this help and exit");
+  import->add_option("mod", p.import.modPath, "the MOD file (4 or 8 channels)")->required()->type_name("IN.mod");
+  import->add_option("out", p.import.outPath, "the song to write")->required()->type_name("OUT.fnk");
+  import->add_option("--instruments", p.import.instrumentsFrom, "take the instruments, names and frame rate of this song")
+      ->type_name("FROM.fnk");
+
+  CLI::App* compress = app.add_subcommand("compress", "write the compressed form of a song, as Ctrl-S does");
+  compress->set_help_flag("-h,--help", "show this help and exit");
+  compress->add_option("song", p.compress.songPath, "the song")->required()->type_name("SONG.fnk");
+  compress->add_option("out", p.compress.outPath, "the compressed file to write")->required()->type_name("OUT");
+  AddMuteOption(*compress, p.compress.mute);
+
   CLI::App* tone = app.add_subcommand("tone", "");  // checks the sound path; not in the help
   tone->group("");
   AddAudioOptions(*tone, p.tone.audio);
@@ -162,7 +178,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {
       throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav or .flac");
     }
-    if (app.got_subcommand(render) || app.got_subcommand(tone)) {
+    if (app.got_subcommand(render) || app.got_subcommand(tone) || app.got_subcommand(import) ||
+        app.got_subcommand(compress)) {
       // a song before the command word would be taken by the tracker's positional
       if (!p.songs.empty()) throw CLI::ExtrasError({p.songs.front()});
     }
@@ -171,19 +188,30 @@ int RunCommandLine(const std::vector<std::string>& args) {
                                              " (\"" + p.songs[0] + "\", \"" + p.songs[1] + "\"...)");
     }
   } catch (const CLI::CallForHelp&) {
-    const CLI::App* asked = render->parsed() ? render : &app;
+    const CLI::App* asked = &app;
+    for (const CLI::App* sub : {render, import, compress}) {
+      if (sub->parsed()) asked = sub;
+    }
     std::printf("%s", asked->help().c_str());
     return 0;
   } catch (const CLI::ParseError& e) {
-    const bool inRender = render->parsed();
+    std::string command;
+    for (const CLI::App* sub : {render, import, compress}) {
+      if (sub->parsed()) command = " " + sub->get_name();
+    }
     std::string what = e.what();
-    if (inRender && dynamic_cast<const CLI::RequiredError*>(&e)) what = "a song file and an output file are needed";
-    std::fprintf(stderr, "fennick%s: %s\ntry fennick%s --help\n", inRender ? " render" : "", what.c_str(),
-                 inRender ? " render" : "");
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+      if (render->parsed()) what = "a song file and an output file are needed";
+      if (import->parsed()) what = "a MOD file and an output song are needed";
+      if (compress->parsed()) what = "a song file and an output file are needed";
+    }
+    std::fprintf(stderr, "fennick%s: %s\ntry fennick%s --help\n", command.c_str(), what.c_str(), command.c_str());
     return 1;
   }
 
   if (app.got_subcommand(render)) return RunRender(p.render);
+  if (app.got_subcommand(import)) return RunImport(p.import);
+  if (app.got_subcommand(compress)) return RunCompress(p.compress);
   if (app.got_subcommand(tone)) return RunTone(p.tone);
   if (p.version) {
     std::printf("%s %s\n", shell::kProgramName, shell::kProgramVersion);

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "editor/status_display.h"
 #include "shell/tracker.h"
+#include "song/compressed_file.h"
 #include "song/module_file.h"
 #include "widgets/input_fields.h"
 #include "widgets/message_line.h"
@@ -40,15 +41,22 @@ void ReportFailedSave(Tracker& t, const std::string& typedName, int code) {
 
 }  // namespace
 
-void SaveModule(Tracker& t) {
+// "Filename: " and the 60-column field on the message row; true with the name when one was
+// typed and Enter pressed.
+bool AskFileName(Tracker& t, std::string& name) {
   auto& con = t.Con();
   con.ConsoleGoto(1, 4);  // the message row
   con.ConsoleWrite("Filename: ");
-  std::string name;
   // An empty name names no file: nothing is written, as after Esc.
-  if (widgets::LineInput(t.machine, name, kFileNameLength, 1, 255) && !name.empty()) {
-    con.SetTextColour(7);
-    con.SetTextBackground(0);
+  const bool typed = widgets::LineInput(t.machine, name, kFileNameLength, 1, 255) && !name.empty();
+  con.SetTextColour(7);
+  con.SetTextBackground(0);
+  return typed;
+}
+
+void SaveModule(Tracker& t) {
+  std::string name;
+  if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
     int code = t.Files().WriteFileSafely(PathFromTypedName(name), image);
@@ -58,8 +66,33 @@ void SaveModule(Tracker& t) {
   editor::PlaceEditCursor(t);
 }
 
+song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r) {
+  song::ChannelSwitches on{};
+  for (size_t k = 0; k < on.size(); ++k) on[k] = r.ChannelEnabled[k] == 1;
+  return on;
+}
+
+void SaveCompressed(Tracker& t) {
+  std::string name;
+  if (AskFileName(t, name)) {
+    editor::StoreWorkPattern(t);
+    const song::CompressedWriteResult packed = song::WriteCompressed(t.song, SwitchedOnChannels(t.replay));
+    if (!packed.Ok()) {
+      // The writer's reason is too long for the row: the size says it.
+      widgets::ShowMessageAndWait(
+          t.machine, widgets::FitMessage("Cannot save ", name,
+                                         ": would be " + std::to_string(packed.size) + " bytes, over " +
+                                             std::to_string(song::kCompressedBufferSize) + " - press a key"));
+    } else if (int code = t.Files().WriteFileSafely(PathFromTypedName(name), packed.bytes);
+               code != platform::dos_error::kNone) {
+      ReportFailedSave(t, name, code);
+    }
+  }
+  widgets::ClearMessageRow(t.machine, 70);
+  editor::PlaceEditCursor(t);
+}
+
 void LoadModule(Tracker&) {}
-void SaveCompressed(Tracker&) {}
 void ImportMod(Tracker&) {}
 
 }  // namespace fennick::shell

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "replay/replay_state.h"
+#include "song/compressed_file.h"
+
 namespace fennick {
 struct Tracker;
 }
@@ -13,6 +16,8 @@ namespace fennick::shell {
 void SaveModule(Tracker& t);
 void LoadModule(Tracker& t);
 void SaveCompressed(Tracker& t);
+// The channels whose voices are on, as the compressed form stores them.
+song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r);
 void ImportMod(Tracker& t);
 
 }  // namespace fennick::shell

@@ -8,6 +8,7 @@
 #include "replay/frame_clock.h"
 #include "shell/main_screen.h"
 #include "shell/tracker.h"
+#include "song/mod_import.h"
 #include "song/module_file.h"
 #include "widgets/message_line.h"
 
@@ -49,6 +50,46 @@ bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std
   AfterLoad(t, hasFrameRate);
   if (warnings) *warnings = std::move(notes);
   return true;
+}
+
+bool ImportModFile(Tracker& t, const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+  std::vector<uint8_t> bytes;
+  if (int code = t.Files().ReadWholeFile(path, song::kLargestModPrefix, bytes); code != 0) {
+    error = path + ": cannot read: " + platform::DosErrorText(code);
+    return false;
+  }
+  song::AmigaModImport imported = song::ImportAmigaMod(bytes, t.song);
+  if (!imported.Ok()) {
+    error = imported.reason == song::kBadModFormat ? imported.reason : path + ": " + imported.reason;
+    return false;
+  }
+  AfterLoad(t, false);
+  if (warnings) *warnings = std::move(imported.warnings);
+  return true;
+}
+
+bool ImportModAndReport(Tracker& t, const std::string& path) {
+  std::string error;
+  std::vector<std::string> warnings;
+  const bool imported = ImportModFile(t, path, error, &warnings);
+  if (!imported && error == song::kBadModFormat) {
+    // The message the tracker has always given for a file that is not a MOD at all.
+    auto& con = t.Con();
+    con.ConsoleGoto(1, 4);
+    con.ConsoleWrite(std::string(song::kBadModFormat) + std::string(37, ' ') + "\a");
+    editor::PlaceEditCursor(t);
+    t.Keys().ReadKey();
+    con.ConsoleGoto(1, 4);
+    con.ConsoleWrite(std::string(52, ' '));
+  } else if (!imported) {
+    const std::string name = platform::Utf8ToCp437(path);
+    const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
+    widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+  } else if (!warnings.empty()) {
+    widgets::ShowMessagesAndWait(t.machine, "Imported", warnings);
+  }
+  editor::PlaceEditCursor(t);
+  return imported;
 }
 
 bool LoadModuleAndReport(Tracker& t, const std::string& path) {

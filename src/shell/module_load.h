@@ -24,6 +24,16 @@ bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error,
 // the header drawn afresh.
 void AfterLoad(Tracker& t, bool timerFromSong);
 
+// Ctrl-L once a file is chosen, and `fennick import`: the patterns, song length and order list
+// of a 4- or 8-channel MOD replace the song's (instruments, names, restart position and frame
+// rate stay), then AfterLoad. The whole file is checked first; a refused one leaves the song as
+// it was, with `error` naming the file and the reason (exactly "Bad file format!" for a wrong
+// signature, as the message line shows it).
+bool ImportModFile(Tracker& t, const std::string& path, std::string& error,
+                   std::vector<std::string>* warnings = nullptr);
+// The same, saying on the message line what was refused or mended.
+bool ImportModAndReport(Tracker& t, const std::string& path);
+
 // The command line's song and Alt-L: a file that cannot be used, and what a load mended, are
 // said on the message line (the song stays as it was on a failure). True when it was loaded.
 bool LoadModuleAndReport(Tracker& t, const std::string& path);

@@ -29,6 +29,9 @@ inline constexpr size_t kModHeaderSize = 1084;
 inline constexpr size_t kModOrderPositions = 128;
 // What a file with a signature other than the four is refused with.
 inline constexpr char kBadModFormat[] = "Bad file format!";
+// The most of a MOD file the import reads: the header and 256 patterns of 8 channels. The
+// samples that follow the patterns are never needed.
+inline constexpr size_t kLargestModPrefix = kModHeaderSize + 256 * 64 * 8 * 4;
 
 struct AmigaModContents {
   int channels = 4;
