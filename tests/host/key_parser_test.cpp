@@ -38,7 +38,8 @@ std::vector<KeyEvent> Parse(const std::string& bytes, KeyParser::Options options
 std::string Describe(const std::vector<KeyEvent>& keys) {
   std::string s;
   for (const auto& k : keys) {
-    s += k.IsExtended() ? "x" + std::to_string(k.scan) : std::to_string(k.ascii);
+    if (k.IsExtended()) s += 'x';
+    s += std::to_string(k.IsExtended() ? k.scan : k.ascii);
     s += ' ';
   }
   return s;
