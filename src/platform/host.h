@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "platform/keys.h"
 #include "platform/video_memory.h"
@@ -48,6 +49,11 @@ class Host {
   // The sound chip's data port was written: register `reg` gets `value`, the data output made in
   // PC clock `clock` (it reaches the chip at master clock 3 * clock).
   virtual void OplWrite(PcClock clock, uint8_t reg, uint8_t value) = 0;
+
+  // What the program says of the song it holds, for the window title of a host that has one:
+  // the file's name and a mark while there are unsaved changes ("song.fnk *"), or "" for none.
+  // UTF-8. The host adds its own name and the edit mode; a host without a title ignores it.
+  virtual void SetDocumentTitle(std::string_view /*document*/) {}
 };
 
 }  // namespace fennick::platform

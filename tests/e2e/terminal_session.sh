@@ -1,9 +1,10 @@
 #!/bin/sh
 # The real program in a 100 x 30 tmux window: start, keys, the quit prompt on screen, then the
-# way out given as the second argument, and the terminal as it was before.
-#   terminal_session.sh FENNICK quit|sigterm|crash
+# way out given as the second argument, and the terminal as it was before, window title included.
+#   terminal_session.sh FENNICK quit|sigterm|sighup|sigint|crash
 # quit:    Ctrl-Q, y: exit code 0, the name and version lines printed.
-# sigterm: SIGTERM while waiting at the prompt: the same orderly end, exit code 0.
+# sigterm, sighup, sigint: the signal while waiting at the prompt: the same orderly end, exit
+#          code 128 + the signal's number.
 # crash:   SIGSEGV: the terminal is restored before the program dies of it.
 # Exit 77 (skipped) without tmux.
 set -u
@@ -37,6 +38,7 @@ wait_for() {
 }
 
 cat > "$TMP/run.sh" <<RUN
+printf '\033]2;the shell before\007'
 stty -a > "$TMP/before"
 sh -c 'echo \$\$ > "$TMP/pid"; exec "$BIN" --audio none --audio-log "$TMP/audio.log"'
 echo \$? > "$TMP/code.tmp"
@@ -53,12 +55,16 @@ TTY=$($TMUX_CMD display -p -t e2e '#{pane_tty}')
 wait_for "[ -s '$TMP/pid' ] && stty -F '$TTY' -a 2>/dev/null | grep -q -- '-icanon'" 100 ||
   fail "the program never put the terminal in raw mode"
 
+title() { $TMUX_CMD display -p -t e2e '#{pane_title}'; }
+# The window title names the program while it holds the terminal.
+wait_for '[ "$(title)" = fennick ]' 50 || fail "window title '$(title)', expected 'fennick'"
+
 # A key for the title screen, then Ctrl-C and Ctrl-Z (keys, not signals: the program must still
-# be there), PgDn and Ctrl-Q; the prompt is on the screen's row 4, which is pane row 5 inside
-# the frame a 100 x 30 window has room for.
+# be there), PgDn, Space (edit mode, marked in the title) and Ctrl-Q; the prompt is on the
+# screen's row 4, which is pane row 5 inside the frame a 100 x 30 window has room for.
 $TMUX_CMD send-keys -t e2e Enter
 sleep 0.2
-$TMUX_CMD send-keys -t e2e C-c C-z NPage C-q
+$TMUX_CMD send-keys -t e2e C-c C-z NPage Space C-q
 PROMPT='Are you sure? (Unsaved changes will be LOST!!)   [Y] to quit'
 wait_for "$TMUX_CMD capture-pane -p -t e2e | sed -n 5p | grep -qF '$PROMPT'" 100 ||
   fail "no quit prompt on pane row 5"
@@ -67,10 +73,13 @@ case "$LINE" in
   " $PROMPT"*) ;;
   *) fail "the prompt is not at the frame's first inner column" ;;
 esac
+[ "$(title)" = "fennick [EDIT]" ] || fail "window title '$(title)' in edit mode"
 
 case "$MODE" in
   quit) $TMUX_CMD send-keys -t e2e y ;;
   sigterm) kill -TERM "$(cat "$TMP/pid")" ;;
+  sighup) kill -HUP "$(cat "$TMP/pid")" ;;
+  sigint) kill -INT "$(cat "$TMP/pid")" ;;
   crash) kill -SEGV "$(cat "$TMP/pid")" ;;
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
@@ -78,10 +87,14 @@ wait_for "[ -f '$TMP/code' ]" 100 || fail "the program did not end"
 
 CODE=$(cat "$TMP/code")
 case "$MODE" in
-  quit|sigterm) [ "$CODE" = 0 ] || fail "exit code $CODE, expected 0" ;;
+  quit) [ "$CODE" = 0 ] || fail "exit code $CODE, expected 0" ;;
+  sigterm) [ "$CODE" = 143 ] || fail "exit code $CODE, expected 143 (128 + SIGTERM)" ;;
+  sighup) [ "$CODE" = 129 ] || fail "exit code $CODE, expected 129 (128 + SIGHUP)" ;;
+  sigint) [ "$CODE" = 130 ] || fail "exit code $CODE, expected 130 (128 + SIGINT)" ;;
   crash) [ "$CODE" = 139 ] || fail "exit code $CODE, expected 139 (SIGSEGV)" ;;
 esac
 diff "$TMP/before" "$TMP/after" || fail "the terminal modes differ after the program"
+[ "$(title)" = "the shell before" ] || fail "window title '$(title)' after the end, not the one before"
 
 SCREEN=$($TMUX_CMD capture-pane -p -t e2e)
 if [ "$MODE" != crash ]; then

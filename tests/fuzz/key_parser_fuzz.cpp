@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   KeyParser::Options options;
   options.maxQueuedKeys = 8;
-  options.shiftedFunctionKeysAsF11F12 = data[0] & 1;
   KeyParser parser(options);
   KeyParser::TimePoint now{};
   size_t pos = 1;

@@ -38,7 +38,8 @@ std::vector<KeyEvent> Parse(const std::string& bytes, KeyParser::Options options
 std::string Describe(const std::vector<KeyEvent>& keys) {
   std::string s;
   for (const auto& k : keys) {
-    s += k.IsExtended() ? "x" + std::to_string(k.scan) : std::to_string(k.ascii);
+    if (k.IsExtended()) s += 'x';
+    s += std::to_string(k.IsExtended() ? k.scan : k.ascii);
     s += ' ';
   }
   return s;
@@ -87,7 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OldXtermSs3Modifier", "\x1bO5P\x1bO2R", {X(94), X(86)}},
         Case{"RxvtCtrlSuffix", "\x1b[11^\x1b[21^", {X(94), X(103)}},
         Case{"Vt220ShiftedAreF13toF20", "\x1b[25~\x1b[29~\x1b[34~", {X(86), X(89), X(93)}},
-        Case{"F11F12OnXterm", "\x1b[23~\x1b[24~", {X(133), X(134)}},
         Case{"AltFunctionKeyByEscPrefix", "\x1b\x1bOP", {X(104)}}),
     PrintName);
 
@@ -147,12 +147,48 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltWithUnmappableCharacterDropped", "\x1b\xc3\xa9\x1b\x01", {X(key::kAltA)}}),
     PrintName);
 
-TEST(KeyParserOptions, RxvtReadsF11AndF12CodesAsShiftedF1F2) {
-  KeyParser::Options rxvt;
-  rxvt.shiftedFunctionKeysAsF11F12 = true;
-  EXPECT_EQ(Describe(Parse("\x1b[23~\x1b[24~\x1b[25~\x1b[2$", rxvt)),
-            Describe({X(84), X(85), X(86), X(82)}));
-}
+// Second keys: what a terminal that cannot send a key the program binds can send instead.
+INSTANTIATE_TEST_SUITE_P(
+    SecondKeys, SequenceTest,
+    ::testing::Values(
+        Case{"F11IsShiftF1AndF12IsCtrlF1", "\x1b[23~\x1b[24~", {X(key::kShiftF1), X(key::kCtrlF1)}},
+        Case{"ModifiedF11AndF12StayThemselves", "\x1b[23;2~\x1b[24;5~\x1b[23;3~", {X(135), X(138), X(139)}},
+        Case{"CtrlShiftF1toF9AreTheVoiceKeys", "\x1b[1;6P\x1b[1;6S\x1b[15;6~\x1b[20;6~",
+             {X(key::kAlt1), X(key::kAlt1 + 3), X(key::kAlt1 + 4), X(key::kAlt9)}},
+        Case{"CtrlShiftF10StaysCtrlF10", "\x1b[21;6~", {X(103)}},
+        Case{"CtrlAltShiftF1StaysAltF1", "\x1b[1;8P", {X(key::kAltF1)}},
+        Case{"AltLessAndGreaterAreTheSongPositionKeys", "\x1b,\x1b<\x1b.\x1b>",
+             {X(key::kCtrlPgUp), X(key::kCtrlPgUp), X(key::kCtrlPgDn), X(key::kCtrlPgDn)}},
+        Case{"AltCommaReportedByCode", "\x1b[44;3u\x1b[27;3;46~", {X(key::kCtrlPgUp), X(key::kCtrlPgDn)}},
+        Case{"AltKIsQuickHelp", "\x1bk\x1bK", {X(key::kF1), X(key::kF1)}}),
+    PrintName);
+
+// What the common terminals send for the keys that some of them cannot deliver (their terminfo
+// entries, the Linux console's default keymap, and tmux as measured), each read as the PC key it
+// stands for. Where a terminal sends a key as another one, that is the PC key it gives.
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, SequenceTest,
+    ::testing::Values(
+        Case{"XtermAndVteShiftF1CtrlF1", "\x1b[1;2P\x1b[1;5P", {X(key::kShiftF1), X(key::kCtrlF1)}},
+        Case{"XtermAndVteCtrlPageKeys", "\x1b[5;5~\x1b[6;5~", {X(key::kCtrlPgUp), X(key::kCtrlPgDn)}},
+        Case{"XtermAndVteFunctionKeys",
+             "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+             {X(59), X(60), X(61), X(62), X(63), X(64), X(65), X(66), X(67), X(68)}},
+        Case{"OlderVteShiftF1CtrlF1CtrlShiftF1", "\x1bO1;2P\x1bO1;5P\x1bO1;6P",
+             {X(key::kShiftF1), X(key::kCtrlF1), X(key::kAlt1)}},
+        Case{"KonsoleShiftF1CtrlF1CtrlShiftF1", "\x1bO2P\x1bO5P\x1bO6P",
+             {X(key::kShiftF1), X(key::kCtrlF1), X(key::kAlt1)}},
+        Case{"TmuxCtrlShiftF9AndAltDigits", "\x1b[20;6~\x1b" "1\x1b" "9",
+             {X(key::kAlt9), X(key::kAlt1), X(key::kAlt9)}},
+        Case{"LinuxConsoleFunctionKeys", "\x1b[[A\x1b[[E\x1b[17~\x1b[21~",
+             {X(key::kF1), X(key::kF5), X(key::kF6), X(68)}},
+        Case{"LinuxConsoleShiftF1toF3", "\x1b[23~\x1b[24~\x1b[25~",
+             {X(key::kShiftF1), X(key::kCtrlF1), X(86)}},
+        Case{"LinuxConsoleCtrlF1AndCtrlPgUpArePlain", "\x1b[[A\x1b[5~", {X(key::kF1), X(key::kPgUp)}},
+        Case{"LinuxConsoleAltKeys", "\x1b" "1\x1b,\x1b.\x1bk", {X(key::kAlt1), X(key::kCtrlPgUp), X(key::kCtrlPgDn), X(key::kF1)}},
+        Case{"RxvtShiftedFunctionAndInsertKeys", "\x1b[23~\x1b[24~\x1b[25~\x1b[2$",
+             {X(key::kShiftF1), X(key::kCtrlF1), X(86), X(82)}}),
+    PrintName);
 
 // ------------------------------------------------------------ the Esc question, both ways
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace fennick::host {
 namespace {
@@ -155,6 +156,23 @@ TEST_F(TerminalScreenTest, CursorShownWhereTheProgramPutsIt) {
   EXPECT_NE(shown.find("\x1b[17;6H"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(Present({25, 0}).find("\x1b[?25l"), std::string::npos);
+}
+
+TEST(TerminalScreenTitle, TakenWhereTheEntryOrTheMultiplexerSaysSo) {
+  // xterm-likes carry the XT capability, rxvt-unicode a status line reached by OSC; tmux and screen have
+  // neither but take titles; the Linux console would print an OSC string's text.
+  const std::pair<const char*, bool> types[] = {
+      {"xterm-256color", true}, {"rxvt-unicode", true}, {"tmux-256color", true},
+      {"screen", true}, {"linux", false}, {"vt100", false},
+  };
+  for (const auto& [type, expected] : types) {
+    PtyCapture pty(24, 80);
+    ASSERT_TRUE(pty.Ok());
+    std::string error;
+    auto screen = TerminalScreen::Open(pty.Out(), pty.In(), type, error);
+    ASSERT_TRUE(screen) << type << ": " << error;
+    EXPECT_EQ(screen->HasWindowTitle(), expected) << type;
+  }
 }
 
 }  // namespace

@@ -92,8 +92,39 @@ std::optional<KeyEvent> CtrlCharacter(char32_t c) {
   }
 }
 
+// Second keys: some keys the program binds cannot be typed on some common terminals (the
+// terminal, the desktop or the console's keymap takes them or sends them as another key). Each
+// has a second key that all of them deliver, read as the first. A second key is one that no key
+// table of the program binds, or a combination the PC reads as another key (Ctrl-Shift-F1 is
+// Ctrl-F1 there). The README's "Terminal and keys" section has the table.
+std::optional<KeyEvent> SecondKey(const Decoded& d) {
+  namespace key = platform::key;
+  const bool alt = d.mods & kAlt, ctrl = d.mods & kCtrl, shift = d.mods & kShift;
+  // F11 and F12 for the octave shift (Shift-F1) and the row marks (Ctrl-F1). The Linux console
+  // and rxvt send Shift-F1 as F11's code anyway.
+  if (d.named == Named::F11 && d.mods == 0) return KeyEvent::Extended(key::kShiftF1);
+  if (d.named == Named::F12 && d.mods == 0) return KeyEvent::Extended(key::kCtrlF1);
+  // Ctrl-Shift-F1 .. F9 for the voice switches Alt-1 .. Alt-9.
+  if (d.named >= Named::F1 && d.named <= Named::F9 && ctrl && shift && !alt) {
+    return KeyEvent::Extended(static_cast<uint8_t>(
+        key::kAlt1 + (static_cast<int>(d.named) - static_cast<int>(Named::F1))));
+  }
+  if (d.named == Named::None && alt && !ctrl) {
+    switch (d.ch) {
+      // Alt with the < and > keys (comma and period on US keyboards) for the song position.
+      case ',': case '<': return KeyEvent::Extended(key::kCtrlPgUp);
+      case '.': case '>': return KeyEvent::Extended(key::kCtrlPgDn);
+      // Alt-K for the quick help of the keys (F1).
+      case 'k': case 'K': return KeyEvent::Extended(key::kF1);
+      default: break;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<KeyEvent> ToPc(const Decoded& d) {
   const bool alt = d.mods & kAlt, ctrl = d.mods & kCtrl, shift = d.mods & kShift;
+  if (auto second = SecondKey(d)) return second;
   if (d.named == Named::None) {
     char32_t c = d.ch;
     if (alt) return AltCharacter(c);
@@ -192,7 +223,7 @@ std::optional<Decoded> CodePoint(long code, uint8_t mods) {
   return Char(static_cast<char32_t>(code), mods);
 }
 
-Named TildeKey(long n, bool shiftedF11F12, uint8_t& mods) {
+Named TildeKey(long n, uint8_t& mods) {
   switch (n) {
     case 1: case 7: return Named::Home;
     case 2: return Named::Ins;
@@ -202,12 +233,9 @@ Named TildeKey(long n, bool shiftedF11F12, uint8_t& mods) {
     case 6: return Named::PgDn;
     case 11: case 12: case 13: case 14: case 15: return FunctionKey(static_cast<int>(n - 10));
     case 17: case 18: case 19: case 20: case 21: return FunctionKey(static_cast<int>(n - 11));
-    case 23: case 24:
-      if (shiftedF11F12) {
-        mods |= kShift;
-        return FunctionKey(static_cast<int>(n - 22));
-      }
-      return n == 23 ? Named::F11 : Named::F12;
+    // rxvt and the Linux console send Shift-F1 and Shift-F2 with these codes too.
+    case 23: return Named::F11;
+    case 24: return Named::F12;
     // F13 to F20 of the VT220 keyboard: what rxvt, the linux console and older xterms send
     // for Shift-F3 to Shift-F10.
     case 25: case 26: mods |= kShift; return FunctionKey(static_cast<int>(n - 22));
@@ -233,7 +261,7 @@ std::optional<Decoded> LetterKey(char final, uint8_t mods) {
   }
 }
 
-std::optional<Decoded> DecodeCsi(std::string_view params, char final, bool shiftedF11F12) {
+std::optional<Decoded> DecodeCsi(std::string_view params, char final) {
   // Private markers (< = > ?) start replies and reports, never keys.
   if (!params.empty() && params[0] >= '<' && params[0] <= '?') return std::nullopt;
   std::vector<long> values;
@@ -273,7 +301,7 @@ std::optional<Decoded> DecodeCsi(std::string_view params, char final, bool shift
         return CodePoint(param(2, -1), m);
       }
       if (values.size() > 2) return std::nullopt;
-      Named key = TildeKey(n, shiftedF11F12, m);
+      Named key = TildeKey(n, m);
       if (key == Named::None) return std::nullopt;
       return Plain(key, m);
     }
@@ -297,7 +325,9 @@ std::optional<Decoded> DecodeCsi(std::string_view params, char final, bool shift
 
 std::optional<Decoded> DecodeSs3(std::string_view params, char final) {
   uint8_t mods = 0;
-  if (!params.empty()) {  // old xterms: ESC O 5 P for Ctrl-F1
+  // Older VTE (GNOME Terminal) sends ESC O 1 ; 5 P for Ctrl-F1: the first parameter is 1.
+  if (params.size() > 2 && params[0] == '1' && params[1] == ';') params.remove_prefix(2);
+  if (!params.empty()) {  // old xterms and Konsole: ESC O 5 P for Ctrl-F1
     long value = 0;
     for (char c : params) {
       if (c < '0' || c > '9' || value > 100) return std::nullopt;
@@ -330,7 +360,7 @@ std::optional<Decoded> DecodeSs3(std::string_view params, char final) {
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 // ESC [ or ESC O at `pos` (the ESC), up to and including the final byte.
-Step ReadSequence(std::string_view s, size_t pos, bool ss3, bool shiftedF11F12) {
+Step ReadSequence(std::string_view s, size_t pos, bool ss3) {
   size_t i = pos + 2;
   if (!ss3 && i < s.size() && s[i] == '[') {  // linux console: ESC [ [ A..E
     if (i + 1 >= s.size()) return IncompleteStep();
@@ -357,7 +387,7 @@ Step ReadSequence(std::string_view s, size_t pos, bool ss3, bool shiftedF11F12) 
   }
   std::string_view params = s.substr(paramsStart, i - paramsStart);
   char final = s[i];
-  auto key = ss3 ? DecodeSs3(params, final) : DecodeCsi(params, final, shiftedF11F12);
+  auto key = ss3 ? DecodeSs3(params, final) : DecodeCsi(params, final);
   if (!key) return NothingStep(i + 1 - pos);
   return KeyStep(i + 1 - pos, *key);
 }
@@ -411,14 +441,14 @@ Step ReadPlain(std::string_view s, size_t pos) {
   return KeyStep(length, Char(cp));
 }
 
-Step ReadKeyAt(std::string_view s, size_t pos, bool shiftedF11F12, int depth = 0) {
+Step ReadKeyAt(std::string_view s, size_t pos, int depth = 0) {
   if (s[pos] != kEscape) return ReadPlain(s, pos);
   if (pos + 1 >= s.size()) return IncompleteStep();
   char next = s[pos + 1];
-  if (next == '[' || next == 'O') return ReadSequence(s, pos, next == 'O', shiftedF11F12);
+  if (next == '[' || next == 'O') return ReadSequence(s, pos, next == 'O');
   // ESC before a key: that key with Alt (ESC ESC [ A is Alt-Up). Deeper nesting is not a key.
   if (depth > 0) return NothingStep(1);
-  Step inner = ReadKeyAt(s, pos + 1, shiftedF11F12, depth + 1);
+  Step inner = ReadKeyAt(s, pos + 1, depth + 1);
   if (inner.kind != Step::Key) {
     if (inner.kind == Step::Nothing && inner.length > 0) return NothingStep(1 + inner.length);
     inner.length += inner.kind == Step::Overlong ? 1 : 0;
@@ -459,7 +489,7 @@ void KeyParser::Parse() {
       if (IsFinal(c)) ++pos;
       continue;
     }
-    Step step = ReadKeyAt(s, pos, options_.shiftedFunctionKeysAsF11F12);
+    Step step = ReadKeyAt(s, pos);
     if (step.kind == Step::Incomplete) break;
     if (step.kind == Step::Overlong) discarding_ = true;
     if (step.kind == Step::Key) Emit(ToPc(step.key));

@@ -3,7 +3,9 @@
 // The parser is fed the raw bytes read from the tty together with the time they were read, and
 // emits KeyEvents: ASCII codes (printable characters in code page 437, Enter 13, Ctrl-J 10, Tab 9,
 // Backspace 8, Esc 27, Ctrl-letters 1..26) or extended keys by scan code (F-keys with Shift, Ctrl
-// and Alt, the cursor block, Shift-Tab, Alt-letters and Alt-digits).
+// and Alt, the cursor block, Shift-Tab, Alt-letters and Alt-digits). A few keys that common
+// terminals cannot send have a second key that is read as them (F11 is Shift-F1, F12 Ctrl-F1,
+// Ctrl-Shift-F1..F9 Alt-1..9, Alt-< and Alt-> Ctrl-PgUp and Ctrl-PgDn, Alt-K F1).
 //
 // Understood input:
 //   - UTF-8 text, mapped to code page 437 (characters it lacks are dropped);
@@ -12,7 +14,8 @@
 //     modifiers as a second parameter (;2 Shift, ;3 Alt, ;5 Ctrl, ...) or as rxvt's suffixes
 //     ($ Shift, ^ Ctrl, @ Ctrl-Shift); "code ; mods u" and "27 ; mods ; code ~" for keys
 //     reported with their modifiers (Ctrl-Enter among them);
-//   - SS3 sequences (ESC O final) of the application cursor and keypad modes;
+//   - SS3 sequences (ESC O final) of the application cursor and keypad modes, with the
+//     modifiers of older VTE and Konsole (ESC O 1 ; 5 P, ESC O 5 P);
 //   - the linux console's ESC [ [ A..E for F1..F5;
 //   - Alt as an ESC prefix to any of the above.
 //
@@ -42,9 +45,6 @@ class KeyParser {
   struct Options {
     // How long an incomplete sequence (a lone ESC above all) may wait for its next byte.
     std::chrono::milliseconds escapeTimeout{30};
-    // rxvt and the linux console send Shift-F1 and Shift-F2 as the codes xterm uses for F11 and
-    // F12 (ESC [ 23 ~ and ESC [ 24 ~); with this set they are read that way.
-    bool shiftedFunctionKeysAsF11F12 = false;
     // Keys held at most; more are dropped, as the PC's keyboard buffer drops them when full.
     size_t maxQueuedKeys = 64;
   };

@@ -22,6 +22,8 @@
 
 #include "host/terminal/key_parser.h"
 #include "host/terminal/terminal_screen.h"
+#include "host/terminal/terminal_type.h"
+#include "host/terminal/window_title.h"
 #include "platform/cp437.h"
 
 namespace fennick::host {
@@ -40,13 +42,19 @@ constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, S
 // Asks xterm (and tmux) to report keys such as Ctrl-Enter with their modifiers, and stops it.
 constexpr std::string_view kReportModifiedKeys = "\x1b[>4;1m";
 constexpr std::string_view kStopReportingModifiedKeys = "\x1b[>4m";
+// xterm itself (not the many terminals that call themselves xterm) sends Alt-key by default as
+// the key's code with the eighth bit set, which is a different character in UTF-8; while the
+// program runs it is asked for Esc before the key (metaSendsEscape, altSendsEscape, saved and
+// restored with XTSAVE and XTRESTORE), and to take the window title as UTF-8.
+constexpr std::string_view kXtermEnter = "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[>2t";
+constexpr std::string_view kXtermLeave = "\x1b[?1036;1039r\x1b[>2T";
 
 // What the signal handlers need, and all they may touch. Signals are process-wide, so this is
 // the one piece of process-wide state of the host: filled by Open before the handlers are
 // installed, emptied by Close after they are removed.
 struct SignalContext {
   volatile sig_atomic_t active = 0;    // the terminal is held: restore it on a crash
-  volatile sig_atomic_t shutdown = 0;  // SIGTERM, SIGHUP or SIGINT seen
+  volatile sig_atomic_t shutdown = 0;  // the SIGTERM, SIGHUP or SIGINT seen, or 0
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   int wakeFd = -1;                     // write end of the self-pipe
@@ -102,7 +110,7 @@ void OnShutdownSignal(int signal) {
     ::signal(signal, SIG_DFL);
     raise(signal);
   }
-  c.shutdown = 1;
+  c.shutdown = signal;
   Wake();
   errno = savedErrno;
 }
@@ -179,6 +187,11 @@ struct TerminalHost::Impl {
   std::unique_ptr<TerminalScreen> screen;
   KeyParser parser;
   bool reportModifiedKeys = false;
+  bool xterm = false;
+  WindowTitle title;
+  std::string document;
+  bool editMode = false;
+  int endingSignal = 0;
   std::string leave;
   std::array<struct sigaction, kShutdownSignals.size()> oldShutdown{};
   std::array<struct sigaction, kCrashSignals.size()> oldCrash{};
@@ -194,6 +207,11 @@ struct TerminalHost::Impl {
   void RedirectStderr();
   void RestoreStderr();
   void ReleaseTerminal();
+  // The terminal's own modes the program sets beside curses (modified keys, xterm's Alt, the
+  // saved window title), on and off.
+  std::string ModesOn();
+  std::string ModesOff() const;
+  void ShowTitle();
   void Service();
   void ReadInput();
   void DrainWakePipe();
@@ -255,10 +273,31 @@ void TerminalHost::Impl::RestoreStderr() {
   c.realStderr = c.quietStderr = -1;
 }
 
+std::string TerminalHost::Impl::ModesOn() {
+  std::string on = title.Enter();
+  if (xterm) on += kXtermEnter;
+  if (reportModifiedKeys) on += kReportModifiedKeys;
+  return on;
+}
+
+std::string TerminalHost::Impl::ModesOff() const {
+  std::string off = title.Leave();
+  if (xterm) off += kXtermLeave;
+  if (reportModifiedKeys) off += kStopReportingModifiedKeys;
+  return off;
+}
+
+void TerminalHost::Impl::ShowTitle() {
+  std::string bytes = title.Show(document, editMode);
+  if (!bytes.empty()) WriteAll(kOutputFd, bytes.data(), bytes.size());
+}
+
 void TerminalHost::Impl::ReleaseTerminal() {
   if (!open) return;
   SignalContext& c = Signals();
-  if (reportModifiedKeys) WriteAll(kOutputFd, kStopReportingModifiedKeys.data(), kStopReportingModifiedKeys.size());
+  if (c.shutdown && !endingSignal) endingSignal = c.shutdown;
+  std::string off = ModesOff();
+  WriteAll(kOutputFd, off.data(), off.size());
   screen.reset();  // endwin: normal screen, cursor and attributes back
   tcsetattr(kInputFd, TCSADRAIN, &c.saved);
   c.active = 0;
@@ -293,7 +332,8 @@ void TerminalHost::Impl::Service() {
     screen->Suspend();
     screen->Resume();
     tcsetattr(kInputFd, TCSANOW, &c.raw);
-    if (reportModifiedKeys) WriteAll(kOutputFd, kReportModifiedKeys.data(), kReportModifiedKeys.size());
+    std::string on = ModesOn();
+    WriteAll(kOutputFd, on.data(), on.size());
     c.resized = 1;  // the size may have changed while stopped
   }
   if (c.resized) {
@@ -305,8 +345,12 @@ void TerminalHost::Impl::Service() {
       screen->Invalidate();
     }
     if (presented) screen->Present(lastVideo, lastCursor, lastBorder);
+    ShowTitle();
   }
-  if (c.shutdown || hangup) throw platform::ShutdownRequested{};
+  if (c.shutdown || hangup) {
+    if (!endingSignal) endingSignal = c.shutdown ? static_cast<int>(c.shutdown) : SIGHUP;
+    throw platform::ShutdownRequested{};
+  }
 }
 
 void TerminalHost::Impl::ReadInput() {
@@ -337,6 +381,10 @@ bool TerminalHost::Open(std::string& error) {
     error = "the terminal is already in use";
     return false;
   }
+  if (auto problem = TerminalTypeProblem()) {
+    error = *problem;
+    return false;
+  }
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
     error = "standard input and output must be a terminal";
     return false;
@@ -356,6 +404,7 @@ bool TerminalHost::Open(std::string& error) {
   c.resized = 0;
   c.continued = 0;
   m.hangup = false;
+  m.endingSignal = 0;
   // Handlers before curses starts, so that curses installs none of its own.
   m.InstallHandlers();
   m.RedirectStderr();
@@ -372,8 +421,10 @@ bool TerminalHost::Open(std::string& error) {
   }
   const char* term = std::getenv("TERM");
   m.reportModifiedKeys = StartsWith(term, "xterm") || StartsWith(term, "tmux");
-  m.leave = (m.reportModifiedKeys ? std::string(kStopReportingModifiedKeys) : std::string()) +
-            m.screen->LeaveSequence();
+  m.xterm = StartsWith(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr;
+  m.title = WindowTitle(m.screen->HasWindowTitle());
+  m.editMode = false;
+  m.leave = m.ModesOff() + m.screen->LeaveSequence();
   c.leave = m.leave.c_str();
   c.leaveLength = m.leave.size();
 
@@ -383,8 +434,6 @@ bool TerminalHost::Open(std::string& error) {
     if (ms >= 5 && ms <= 1000) options.escapeTimeout = std::chrono::milliseconds(ms);
   }
   options.maxQueuedKeys = kReadBelowQueuedKeys + kInputChunk;
-  options.shiftedFunctionKeysAsF11F12 =
-      StartsWith(term, "rxvt") || StartsWith(term, "linux") || StartsWith(term, "Eterm");
   m.parser = KeyParser(options);
 
   // Raw input: every key is a byte for the parser, nothing is a signal, a flow stop or a line.
@@ -398,9 +447,11 @@ bool TerminalHost::Open(std::string& error) {
   tcsetattr(kInputFd, TCSANOW, &raw);
   c.raw = raw;
   c.active = 1;
-  if (m.reportModifiedKeys) WriteAll(kOutputFd, kReportModifiedKeys.data(), kReportModifiedKeys.size());
+  std::string on = m.ModesOn();
+  WriteAll(kOutputFd, on.data(), on.size());
   m.open = true;
   m.presented = false;
+  m.ShowTitle();
   return true;
 }
 
@@ -435,6 +486,9 @@ void TerminalHost::Present(const platform::VideoMemory& video, platform::ScreenC
   m.lastBorder = borderColour;
   m.presented = true;
   m.screen->Present(video, cursor, borderColour);
+  // The border is blue while edit mode is on; the title says so where no frame shows it.
+  m.editMode = borderColour != 0;
+  m.ShowTitle();
 }
 
 void TerminalHost::Bell() {
@@ -498,5 +552,13 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
 void TerminalHost::OplWrite(PcClock clock, uint8_t reg, uint8_t value) {
   impl_->audio.OplWrite(clock, reg, value);
 }
+
+void TerminalHost::SetDocumentTitle(std::string_view document) {
+  Impl& m = *impl_;
+  m.document = std::string(document);
+  if (m.open) m.ShowTitle();
+}
+
+int TerminalHost::EndingSignal() const { return impl_->endingSignal; }
 
 }  // namespace fennick::host

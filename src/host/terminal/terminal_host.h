@@ -6,7 +6,9 @@
 // control from Ctrl-S and Ctrl-Q: they are keys of the program), and curses only draws. While it
 // is open, standard error goes to a log file (or nowhere) so that nothing printed by a library
 // lands on the screen. SIGTERM, SIGHUP and SIGINT become a ShutdownRequested thrown out of the
-// next PollKey or WaitUntil; a crash signal puts the terminal back before the program dies.
+// next PollKey or WaitUntil, and EndingSignal says which one it was; a crash signal puts the
+// terminal back before the program dies. The window title shows the program, its edit mode (the
+// border colour) and the document the program names, and is put back on every way out.
 // Only one host can hold the terminal at a time.
 #pragma once
 
@@ -28,7 +30,8 @@ class TerminalHost : public platform::Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Takes over the terminal (and installs the signal handlers that give it back). False with a
-  // reason when there is no usable terminal.
+  // one-line reason when there is no usable terminal: a terminal type that cannot move the
+  // cursor (TerminalTypeProblem) is refused before anything is sent to it.
   bool Open(std::string& error);
   // Gives the terminal back exactly as it was, then prints the rows of `finalScreen` from the
   // top down to the cursor's row as plain text (the lines the program wrote last).
@@ -41,6 +44,12 @@ class TerminalHost : public platform::Host {
   platform::PcClock WaitUntil(platform::PcClock now, platform::PcClock until,
                               bool wakeOnKey) override;
   void OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) override;
+  void SetDocumentTitle(std::string_view document) override;
+
+  // The signal (SIGTERM, SIGHUP or SIGINT) that asked the program to end while the terminal was
+  // held, or 0. A terminal that goes away counts as SIGHUP. The process should exit with
+  // 128 + this number after its orderly end, so that its caller can tell.
+  int EndingSignal() const;
 
  private:
   struct Impl;

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/terminal/palette.h"
 #include "platform/cp437.h"
@@ -101,6 +102,11 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
     }
   }
 
+  // XT: the extended capability of xterm-like entries, OSC titles among them; tsl: a status line
+  // reached through an OSC string. The multiplexers' entries have neither.
+  std::string_view name(type);
+  self->windowTitle_ = tigetflag("XT") > 0 || Capability("tsl").rfind("\x1b]", 0) == 0 ||
+                       name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
   self->leave_ = Capability("rmcup") + Capability("sgr0") + Capability("op") +
                  Capability("cnorm") + "\r\n";
   // The size comes from the terminal itself, not from LINES and COLUMNS left behind by a shell.

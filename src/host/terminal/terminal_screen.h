@@ -48,6 +48,9 @@ class TerminalScreen {
   const std::string& LeaveSequence() const { return leave_; }
 
   ColourMode Colours() const { return colourMode_; }
+  // The terminal takes xterm's window-title sequences (its terminfo entry says so, or it is a
+  // terminal multiplexer, whose entries do not).
+  bool HasWindowTitle() const { return windowTitle_; }
   Layout CurrentLayout() const { return layout_; }
 
  private:
@@ -77,6 +80,7 @@ class TerminalScreen {
   int cursorRow_ = -1, cursorColumn_ = -1;
   std::array<bool, 256> pairReady_{};
   std::string leave_;
+  bool windowTitle_ = false;
 };
 
 }  // namespace fennick::host
