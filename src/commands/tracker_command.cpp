@@ -25,6 +25,8 @@ int RunTracker(const TrackerOptions& options) {
   const int code = shell::RunFennick(*tracker, options.start);
   output.Stop();
   terminal.Close(machine.Video(), machine.Con().HardwareCursor());
+  // A run a signal ended in order tells its caller so, as a shell would.
+  if (const int signal = terminal.EndingSignal()) return 128 + signal;
   return code;
 }
 
