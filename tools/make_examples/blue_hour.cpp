@@ -100,7 +100,7 @@ class BlueHourWriter {
   void Drums(int p, int bars, bool fill) {
     for (int bar = 0; bar < bars; ++bar) {
       const int row = bar * 8;
-      b_.Line(p, kRide, row, I("Crash Cymbal"), "C-3:2/C20 C-3/C28 C-3/C1C C-3:2/C20 C-3/C28 C-3/C1C", 8);
+      b_.Line(p, kRide, row, I("Ride Cymbal"), "C-3:2/C2C C-3/C34 C-3/C24 C-3:2/C2C C-3/C34 C-3/C24", 8);
       b_.Line(p, kKit, row, I("Closed Hi-Hat"), ".:2 C-3:4/C24");
       b_.Line(p, kKit, row + 6, I("Rim Shot"), "G-2:2");  // hat on two, cross-stick on four
     }
@@ -158,7 +158,7 @@ class BlueHourWriter {
     for (size_t i = 0; i < last.size(); ++i) {
       b_.Line(p, channels[i], 16, I(sounds[i]), std::string(last[i]) + ":4 .:12/A01~");
     }
-    b_.Line(p, kRide, 16, I("Crash Cymbal"), "C-3/C30");
+    b_.Line(p, kRide, 16, I("Crash Cymbal"), "C-3/C38");
     b_.Line(p, kTrumpet, 16, I("Trumpet"), "C-3:4 .:4/A02~ =");
     b_.Effect(p, 16, kKit, 0xF, 0x10);
     b_.Effect(p, 31, kKit, 0xD, 0x00);

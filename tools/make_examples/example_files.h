@@ -13,6 +13,7 @@ namespace fennick::examples {
 
 struct ExampleSong {
   std::string file;  // below examples/, e.g. "songs/night_drive.fnk"
+  std::string about;
   song::Song song;
 };
 
@@ -25,7 +26,8 @@ struct ExampleFile {
 std::vector<ExampleSong> ExampleSongs();
 // Every instrument slot filled from the sound set, one empty pattern.
 song::Song TemplateSong();
-// instruments/NAME.ins and NAME.sbi for every sound, template.fnk, songs/*.fnk.
+// instruments/NAME.ins and NAME.sbi for every sound, template.fnk, songs/*.fnk and a README
+// that lists them.
 std::vector<ExampleFile> ExampleFiles();
 
 }  // namespace fennick::examples

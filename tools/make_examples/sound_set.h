@@ -34,6 +34,7 @@ struct Operator {
 struct Voice {
   std::string_view name;    // what the sound is, at most 15 characters so our file keeps all of it
   std::string_view file;    // file name stem
+  std::string_view about;   // one line on what it sounds like and how it is made
   Operator mod;             // the channel's first operator
   Operator car;             // the operator that is always heard
   uint8_t feedback = 0;     // of the first operator, 0..7
