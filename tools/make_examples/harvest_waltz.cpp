@@ -77,6 +77,8 @@ class HarvestWaltzWriter {
     const int middleHigh = Middle(I("Flute"), kFlute);
     const int last = LastVerse();
     const int coda = Coda();
+    // Every phrase starts at the song's speed, so playing from any position keeps the tempo.
+    for (int p : {tune, harmony, middle, middleHigh, last}) b_.Effect(p, 0, kBell, 0xF, 0x08);
     b_.Order({intro, tune, harmony, middle, middleHigh, last, coda});
     return b_.Take();
   }

@@ -46,6 +46,8 @@ class NightDriveWriter {
     const int chorusB = Chorus(true);
     const int breakdown = Breakdown();
     const int outro = Outro();
+    // Every pattern starts at the song's speed, so playing from any position keeps the tempo.
+    for (int p : {intro, verse, chorusA, chorusB, breakdown, outro}) b_.Effect(p, 0, kLead, 0xF, 0x06);
     b_.Order({intro, verse, chorusA, chorusB, breakdown, chorusA, chorusB, outro});
     return b_.Take();
   }
@@ -100,7 +102,6 @@ class NightDriveWriter {
 
   int Intro() {
     const int p = b_.AddPattern();
-    b_.Effect(p, 0, kKick, 0xF, 0x06);
     Chords(p, kVerse, true, false, true);
     for (int bar = 2; bar < 4; ++bar) b_.Line(p, kHats, bar * 16, I("Closed Hi-Hat"), Repeat("C-3/C28 C-3/C18", 8));
     b_.Line(p, kKick, 48, I("Bass Drum"), Repeat("C-2:4/218", 3));

@@ -79,6 +79,7 @@ void SongBuilder::Effect(int pattern, int row, int channel, uint8_t effect, uint
     throw std::out_of_range("cell outside the pattern");
   }
   song::PatternCell& c = At(pattern).At(row, channel);
+  if (c.effect != 0 || c.Parameter() != 0) throw std::logic_error("two effects for one cell");
   c.effect = effect;
   c.paramHigh = static_cast<uint8_t>(parameter >> 4);
   c.paramLow = static_cast<uint8_t>(parameter & 0x0F);

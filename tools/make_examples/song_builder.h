@@ -45,7 +45,7 @@ class SongBuilder {
   void Line(int pattern, int channel, int row, int instrument, std::string_view line, int rows);
   // One cell, replacing what is there.
   void Cell(int pattern, int row, int channel, song::PatternCell cell);
-  // An effect alone, into a cell that keeps its note and instrument.
+  // An effect into a cell that keeps its note and instrument; the cell must not have one yet.
   void Effect(int pattern, int row, int channel, uint8_t effect, uint8_t parameter);
 
   void Order(const std::vector<int>& patterns);
