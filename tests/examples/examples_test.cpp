@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,10 +154,15 @@ TEST(Examples, TheTemplateHoldsTheSetInAllSlotsAndNothingElse) {
   ASSERT_TRUE(read.Ok()) << read.reason;
   song::Song s;
   song::ApplyModule(std::move(read.contents), s);
-  std::vector<song::Instrument> set;
-  for (const auto& [file, i] : InstrumentSet()) set.push_back(i.bytes);
+  const auto set = InstrumentSet();
   for (int n = 1; n <= song::kInstrumentCount; ++n) {
-    EXPECT_NE(std::find(set.begin(), set.end(), s.InstrumentNumber(n)), set.end()) << "slot " << n << " is not from the set";
+    const auto match = std::find_if(set.begin(), set.end(),
+                                    [&](const auto& entry) { return entry.second.bytes == s.InstrumentNumber(n); });
+    ASSERT_NE(match, set.end()) << "slot " << n << " is not from the set";
+    // The file's name block holds the names of slots 1..29 whole.
+    if (n <= 29) {
+      EXPECT_EQ(s.NameNumber(n).Text(), match->second.name) << "slot " << n;
+    }
   }
   ASSERT_EQ(s.PatternCount(), 1);
   EXPECT_EQ(s.Patterns[0], song::Pattern{});
