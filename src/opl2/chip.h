@@ -83,6 +83,8 @@ class Chip {
     uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
     int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
+    int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
+    int32_t lateOut = 0;     // slots 16 and 17: what the last computation put in the mix, single weight
     uint16_t attBase = 0;    // 4*TL + KSL attenuation
     uint8_t slCmp = 0;       // sustain level compared with level >> 4
     uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
@@ -107,6 +109,7 @@ class Chip {
   void UpdateSlot(int slot);
   void UpdateIncrement(Slot& s) const;
   void UpdateRhythmFlag();
+  void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
   struct OpResult {
     int32_t value;
@@ -118,8 +121,8 @@ class Chip {
   template <bool Steps, bool KeepPhase, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   // Steps: some slot may step its envelope in this computation (else none looks at the table).
-  // KeepModPhase, KeepCarPhase: store the phase for the rhythm voices (slots 13 and 17 only).
-  template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
+  // Late: the carrier is heard one sample later (channels 6-8).
+  template <bool Steps, int Mod, bool Late>
   void RunChannel(int32_t& early, int32_t& late);
   template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
@@ -130,7 +133,13 @@ class Chip {
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
+  bool cymbalPhaseKept_ = false; // slot 17 leaves its phase for the next computation's hi-hat
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
+  // Envelope counter: 18 bits whose carry out is added back at the next increment (so every wrap
+  // skips the value 1). envCounter_ is T of the next computation; it steps after each one with p = 1.
+  static constexpr uint32_t kEnvCounterBits = 18;
+  uint32_t envCounter_ = 0;
+  uint32_t envCarry_ = 0;
   const uint8_t* stepRow_ = nullptr;
   uint64_t stepColumns_ = 0;     // step-table columns 0-63 that step in this computation
   static constexpr int kStepColumns = 66;  // columns of the envelope step table (tables.h)
