@@ -65,6 +65,8 @@ void Chip::Reset() {
   rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
+  csmOverflow_ = csmRelease_ = INT64_MAX;
+  csmPreset_ = 0;
   lastClock_ = 0;
   wseTail_ = false;
   address_ = 0;
@@ -86,8 +88,14 @@ bool Chip::Write(uint64_t masterClock, uint8_t reg, uint8_t value) {
     case reg::Target::kNothing:
       return true;
     case reg::Target::kTimers:
+      if (reg == 0x03) {
+        timers_.Write(masterClock, reg, value);
+        return true;
+      }
+      // Timer 1 runs along with the computations too, for CSM mode.
+      if (queueCount_ == kQueueCapacity) return false;
       timers_.Write(masterClock, reg, value);
-      return true;
+      break;
     case reg::Target::kWaveSelectEnable:
       // Only WSE matters to the synthesis (the test bits are not modelled): it gates the E0-F5
       // copies, which under any legal write spacing happen after this latch and before the next.
@@ -120,6 +128,7 @@ void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueCount_;
     UpdateRhythmFlag();
+    nextEventComp_ = std::min({nextEventComp_, csmOverflow_, csmRelease_});
     Write(masterClock, address_, value);
   }
 }
@@ -138,6 +147,7 @@ void Chip::ApplyDue(int64_t comp) {
     --queueCount_;
   }
   nextEventComp_ = queueCount_ ? std::max(comp + 1, queue_[queueHead_].firstComp) : INT64_MAX;
+  RunCsm(comp);
   const uint8_t rhythmBefore = rhythmSlots_;
   UpdateRhythmFlag();
   ReweighLateSlots(rhythmBefore);
@@ -148,6 +158,10 @@ void Chip::ApplyDue(int64_t comp) {
 void Chip::ApplyWriteAt(const QueuedWrite& w, int64_t comp) {
   const int64_t j = timing::GlobalFirstPass(w.clock);
   const uint8_t reg = w.reg;
+  if (reg == 0x02 || reg == 0x04) {
+    if (Timers::WriteSample(w.clock) == comp) ApplyCsmTimerWrite(reg, w.value, comp);
+    return;
+  }
   if (reg == 0x08 || reg == 0xBD) {
     // Global registers latch on the write pulse; every slot pass after it reads the new value.
     const int64_t lo = std::max<int64_t>(0, j - kSlots * comp);
@@ -205,6 +219,47 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
   UpdateSlot(slot);
 }
 
+// Timer 1 run in step with the computations, for CSM mode: its start, stop and preset as the
+// status side has them, its overflows as computations.
+void Chip::ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp) {
+  if (reg == 0x02) {
+    csmPreset_ = value;  // used from the next reload on
+    return;
+  }
+  if (reg::IrqReset(value)) return;  // the rest of this byte is ignored
+  if (!reg::StartTimer1(value)) {
+    csmOverflow_ = INT64_MAX;
+  } else if (csmOverflow_ == INT64_MAX) {
+    // The count runs from the preset up to 256, one tick per kTimer1Step samples.
+    csmOverflow_ = Timers::FirstTick(comp, Timers::kTimer1Step) + Timers::kTimer1Step * (255 - csmPreset_);
+  }
+}
+
+// In CSM mode each timer-1 overflow keys every operator (of every slot that sees CSM on) for the
+// computation of the overflow's sample alone: a key-on restart, and a release from the next one on
+// unless the channel or a drum keeps the key.
+void Chip::RunCsm(int64_t comp) {
+  if (comp >= csmRelease_) {
+    csmRelease_ = INT64_MAX;
+    for (int s = 0; s < kSlots; ++s)
+      if (slots_[s].csmKey) {
+        slots_[s].csmKey = 0;
+        UpdateSlot(s);
+      }
+  }
+  if (comp >= csmOverflow_) {
+    const int64_t period = Timers::kTimer1Step * (256 - csmPreset_);
+    csmOverflow_ += period * ((comp - csmOverflow_) / period + 1);
+    for (int s = 0; s < kSlots; ++s)
+      if (reg::Csm(slots_[s].r08)) {
+        slots_[s].csmKey = 1;
+        UpdateSlot(s);
+        csmRelease_ = comp + 1;
+      }
+  }
+  nextEventComp_ = std::min({nextEventComp_, csmOverflow_, csmRelease_});
+}
+
 void Chip::UpdateRhythmFlag() {
   rhythmSlots_ = 0;
   for (int s = 12; s < kSlots; ++s)
@@ -232,7 +287,7 @@ void Chip::UpdateSlot(int slot) {
   const int block = reg::Block(s.rB0);
 
   // Key input: the channel's KEY-ON, or in rhythm mode the drum's BD bit.
-  s.key = reg::KeyOn(s.rB0) || (reg::Rhythm(s.rBD) && (reg::DrumKeys(s.rBD) & kDrumBit[slot]));
+  s.key = reg::KeyOn(s.rB0) || (reg::Rhythm(s.rBD) && (reg::DrumKeys(s.rBD) & kDrumBit[slot])) || s.csmKey;
 
   // Key-scale rate: key code 2*BLOCK + (F bit 9, or bit 8 with NTS), all of it with KSR, else
   // its top two bits.

@@ -10,7 +10,8 @@
 // its copy before the copy of its own pass. So a write landing mid-sample reaches some slots in
 // this computation and the rest in the next, as on the die.
 //
-// Not modelled: CSM speech mode (reg 08 bit 7) and the LSI test bits of reg 01.
+// CSM mode (reg 08 bit 7): each timer-1 overflow keys every operator for the computation of that
+// sample. Not modelled: the LSI test bits of reg 01.
 #pragma once
 
 #include <array>
@@ -56,6 +57,8 @@ class Chip {
   uint64_t SamplePosition() const { return position_; }
 
   SlotProbe Probe(int slot) const;
+  // The envelope counter T the next computation (SamplePosition() - 1) uses, for tests and tools.
+  uint32_t EnvelopeCounter() const { return envCounter_; }
   size_t QueuedWrites() const { return queueCount_; }
 
  private:
@@ -80,7 +83,8 @@ class Chip {
     uint8_t fbShift = 0;     // 9 - FB
     uint16_t level = 511;
     uint8_t state = kRelease;
-    uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
+    uint8_t key = 0;         // key input: channel KEY-ON, its rhythm key or the CSM key
+    uint8_t csmKey = 0;      // keyed by a timer-1 overflow in CSM mode
     int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
@@ -149,6 +153,13 @@ class Chip {
   int vibPos_ = 0;
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
+
+  // Timer 1 as CSM mode sees it, run in step with the computations.
+  int64_t csmOverflow_ = INT64_MAX;  // computation of timer 1's next overflow (INT64_MAX: stopped)
+  int64_t csmRelease_ = INT64_MAX;   // computation from which the CSM key is off again
+  uint8_t csmPreset_ = 0;
+  void ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp);
+  void RunCsm(int64_t comp);
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;
