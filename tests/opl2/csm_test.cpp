@@ -60,8 +60,8 @@ TEST(Opl2Csm, EachTimerOneOverflowKeysTheOperatorsForOneComputation) {
   }
 }
 
-// The CSM key lasts one computation: the operator releases from the next one, and at RR 15 it is
-// silent again long before the next overflow.
+// The CSM key lasts one computation: the operator restarts (level 0 at AR 15) and is released
+// from the next computation on, so at RR 15 it is silent long before the next overflow.
 TEST(Opl2Csm, TheKeyIsReleasedAfterOneComputation) {
   Session s;
   s.CarrierOnly();
@@ -71,14 +71,18 @@ TEST(Opl2Csm, TheKeyIsReleasedAfterOneComputation) {
   s.W(0x08, 0x80); s.Run(2);
   s.W(0x04, 0x01);
   s.Run(5000);
+  while (s.chip.Probe(kCarrier).state != 0) s.Run(1);
+  EXPECT_EQ(s.Level(kCarrier), 0);
+  s.Run(1);
+  EXPECT_EQ(s.chip.Probe(kCarrier).state, 3);
   const size_t from = s.out.size();
-  s.Run(1024);
-  int sounding = 0, releasing = 0;
-  for (size_t i = from; i < s.out.size(); ++i) sounding += s.out[i] != 0;
-  for (int i = 0; i < 1024; ++i) releasing += s.Step(kCarrier) != 0 && s.chip.Probe(kCarrier).state == 3;
-  EXPECT_GT(sounding, 50);
-  EXPECT_LT(sounding, 200);  // RR 15 falls from 0 to the off zone in 126 samples
-  EXPECT_GT(releasing, 50);
+  s.Run(1000);
+  // RR 15 falls from 0 to the off zone in 126 samples.
+  int sounding = 0, later = 0;
+  for (size_t i = from; i < from + 126; ++i) sounding += s.out[i] != 0;
+  for (size_t i = from + 126; i < s.out.size(); ++i) later += s.out[i] != 0;
+  EXPECT_GT(sounding, 20);
+  EXPECT_EQ(later, 0);
 }
 
 }  // namespace
