@@ -67,6 +67,7 @@ void Chip::Reset() {
   nextEventComp_ = INT64_MAX;
   csmOverflow_ = csmRelease_ = INT64_MAX;
   csmPreset_ = 0;
+  csmOn_ = false;
   lastClock_ = 0;
   wseTail_ = false;
   address_ = 0;
@@ -128,7 +129,7 @@ void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueCount_;
     UpdateRhythmFlag();
-    nextEventComp_ = std::min({nextEventComp_, csmOverflow_, csmRelease_});
+    nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
     Write(masterClock, address_, value);
   }
 }
@@ -213,7 +214,10 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
       if (reg == 0xBD) s.rBD = value;
       else s.rB0 = value;
       break;
-    case 0x00: s.r08 = value; break;
+    case 0x00:
+      s.r08 = value;
+      csmOn_ = std::any_of(slots_.begin(), slots_.end(), [](const Slot& t) { return reg::Csm(t.r08); });
+      break;
     default: break;
   }
   UpdateSlot(slot);
@@ -223,7 +227,9 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
 // status side has them, its overflows as computations.
 void Chip::ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp) {
   if (reg == 0x02) {
-    csmPreset_ = value;  // used from the next reload on
+    // Reloads before this computation used the old preset; one in it uses the new one.
+    CatchUpCsm(comp);
+    csmPreset_ = value;
     return;
   }
   if (reg::IrqReset(value)) return;  // the rest of this byte is ignored
@@ -233,6 +239,13 @@ void Chip::ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp) {
     // The count runs from the preset up to 256, one tick per kTimer1Step samples.
     csmOverflow_ = Timers::FirstTick(comp, Timers::kTimer1Step) + Timers::kTimer1Step * (255 - csmPreset_);
   }
+}
+
+// Moves csmOverflow_ to the first overflow in computation `comp` or later.
+void Chip::CatchUpCsm(int64_t comp) {
+  if (csmOverflow_ >= comp) return;
+  const int64_t period = Timers::kTimer1Step * (256 - csmPreset_);
+  csmOverflow_ += period * ((comp - csmOverflow_ + period - 1) / period);
 }
 
 // In CSM mode each timer-1 overflow keys every operator (of every slot that sees CSM on) for the
@@ -247,9 +260,9 @@ void Chip::RunCsm(int64_t comp) {
         UpdateSlot(s);
       }
   }
-  if (comp >= csmOverflow_) {
-    const int64_t period = Timers::kTimer1Step * (256 - csmPreset_);
-    csmOverflow_ += period * ((comp - csmOverflow_) / period + 1);
+  CatchUpCsm(comp);
+  if (csmOn_ && comp == csmOverflow_) {
+    csmOverflow_ += Timers::kTimer1Step * (256 - csmPreset_);
     for (int s = 0; s < kSlots; ++s)
       if (reg::Csm(slots_[s].r08)) {
         slots_[s].csmKey = 1;
@@ -257,7 +270,7 @@ void Chip::RunCsm(int64_t comp) {
         csmRelease_ = comp + 1;
       }
   }
-  nextEventComp_ = std::min({nextEventComp_, csmOverflow_, csmRelease_});
+  nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
 }
 
 void Chip::UpdateRhythmFlag() {

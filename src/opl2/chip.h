@@ -14,6 +14,7 @@
 // sample. Not modelled: the LSI test bits of reg 01.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -155,11 +156,16 @@ class Chip {
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
 
   // Timer 1 as CSM mode sees it, run in step with the computations.
-  int64_t csmOverflow_ = INT64_MAX;  // computation of timer 1's next overflow (INT64_MAX: stopped)
+  // While no slot sees CSM on, the overflows are not visited: csmOverflow_ may lag behind, and is
+  // brought up to date (CatchUpCsm) before the preset or CSM mode changes.
+  int64_t csmOverflow_ = INT64_MAX;  // computation of a timer-1 overflow (INT64_MAX: stopped)
   int64_t csmRelease_ = INT64_MAX;   // computation from which the CSM key is off again
   uint8_t csmPreset_ = 0;
+  bool csmOn_ = false;               // some slot sees CSM mode on
   void ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp);
+  void CatchUpCsm(int64_t comp);
   void RunCsm(int64_t comp);
+  int64_t NextCsmEvent() const { return std::min(csmOn_ ? csmOverflow_ : INT64_MAX, csmRelease_); }
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;

@@ -32,6 +32,8 @@ TEST(Opl2Csm, EachTimerOneOverflowKeysTheOperatorsForOneComputation) {
       {"timer 1 masked still keys", {{990, 0x08, 0x80}, {1000, 0x04, 0x41}}, {1062, 1126, 1190, 1254}},
       {"new preset from the next reload", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1070, 0x02, 0xE0}}, {1062, 1126, 1254}},
       {"csm switched off", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1130, 0x08, 0x00}}, {1062, 1126}},
+      {"csm switched on later", {{1000, 0x04, 0x01}, {1150, 0x08, 0x80}}, {1190, 1254}},
+      {"preset changed before csm", {{1000, 0x04, 0x01}, {1070, 0x02, 0xE0}, {1130, 0x08, 0x80}}, {1254}},
       {"timer stopped again", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1190, 0x04, 0x00}}, {1062, 1126}},
       {"restarted: the count starts over", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1100, 0x04, 0x00}, {1103, 0x04, 0x01}},
        {1062, 1166, 1230, 1294}},
