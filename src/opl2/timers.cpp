@@ -61,10 +61,12 @@ void Timers::RunTicks(Timer& t, int64_t lastSample) {
   if (!t.masked) t.flag = true;
 }
 
-int64_t Timers::WriteSample(uint64_t dataStrobe) {
+int64_t Timers::PulseSample(uint64_t pulse) {
   // The sample whose computation first sees the latched value (slot 0 onwards).
-  return timing::CeilDiv(static_cast<int64_t>(timing::WritePulse(dataStrobe)) - 15, kMasterClocksPerSample);
+  return timing::CeilDiv(static_cast<int64_t>(pulse) - 15, kMasterClocksPerSample);
 }
+
+int64_t Timers::WriteSample(uint64_t dataStrobe) { return PulseSample(timing::WritePulse(dataStrobe)); }
 
 int64_t Timers::FirstTick(int64_t sample, int samplesPerTick) {
   // Both prescalers run free from the shared counter, which reads (k + 2) mod 1024 in sample k:
@@ -81,7 +83,7 @@ void Timers::Start(Timer& t, int64_t sample) {
 }
 
 void Timers::Apply(const Pending& w) {
-  const int64_t sample = timing::CeilDiv(static_cast<int64_t>(w.pulse) - 15, kMasterClocksPerSample);
+  const int64_t sample = PulseSample(w.pulse);
   switch (w.reg) {
     case 0x02: timers_[0].preset = w.value; break;
     case 0x03: timers_[1].preset = w.value; break;

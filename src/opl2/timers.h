@@ -51,6 +51,7 @@ class Timers {
   void RunTicks(Timer& t, int64_t lastSample);
   void Apply(const Pending& w);
   static void Start(Timer& t, int64_t sample);
+  static int64_t PulseSample(uint64_t pulse);
 
   std::array<Timer, 2> timers_{};
   static constexpr size_t kPendingCapacity = 8;
