@@ -39,7 +39,6 @@ static_assert([] {
 
 constexpr int kAccShift = 13;      // the 19-bit accumulator sits in the top of a 32-bit word
 constexpr int kOffZone = 504;      // level 0x1F8: not attacking -> snapped to 511, and muted
-constexpr int kSilentAtt = 384;    // attenuations from here on give magnitude 0
 
 // Drum key bit of BD for slots 12-17 (BD: slots 12 and 15, HH 13, TOM 14, SD 16, CY 17).
 constexpr uint8_t kDrumBit[kSlots] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
@@ -60,10 +59,15 @@ void Chip::Reset() {
   timers_.Reset();
   position_ = 0;
   pendingLate_ = 0;
+  cymbalPhaseKept_ = false;
+  envCounter_ = envCarry_ = 0;
   noise_ = kNoiseAtComputationMinus1;
   rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
+  csmOverflow_ = csmRelease_ = INT64_MAX;
+  csmPreset_ = 0;
+  csmOn_ = false;
   lastClock_ = 0;
   wseTail_ = false;
   address_ = 0;
@@ -71,7 +75,8 @@ void Chip::Reset() {
 
 SlotProbe Chip::Probe(int slot) const {
   const Slot& s = slots_[slot];
-  return {s.level, s.state, s.acc >> kAccShift, s.out1};
+  const bool voice = (slot == 13 || slot == 14) && reg::Rhythm(s.rBD);
+  return {s.level, s.state, s.acc >> kAccShift, voice ? s.voiceOut : s.out1};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,8 +89,14 @@ bool Chip::Write(uint64_t masterClock, uint8_t reg, uint8_t value) {
     case reg::Target::kNothing:
       return true;
     case reg::Target::kTimers:
+      if (reg == 0x03) {
+        timers_.Write(masterClock, reg, value);
+        return true;
+      }
+      // Timer 1 runs along with the computations too, for CSM mode.
+      if (queueCount_ == kQueueCapacity) return false;
       timers_.Write(masterClock, reg, value);
-      return true;
+      break;
     case reg::Target::kWaveSelectEnable:
       // Only WSE matters to the synthesis (the test bits are not modelled): it gates the E0-F5
       // copies, which under any legal write spacing happen after this latch and before the next.
@@ -118,6 +129,7 @@ void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueCount_;
     UpdateRhythmFlag();
+    nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
     Write(masterClock, address_, value);
   }
 }
@@ -136,7 +148,10 @@ void Chip::ApplyDue(int64_t comp) {
     --queueCount_;
   }
   nextEventComp_ = queueCount_ ? std::max(comp + 1, queue_[queueHead_].firstComp) : INT64_MAX;
+  RunCsm(comp);
+  const uint8_t rhythmBefore = rhythmSlots_;
   UpdateRhythmFlag();
+  ReweighLateSlots(rhythmBefore);
 }
 
 // Applies the parts of a write that a slot first sees in computation `comp`. Pass i = 18m + s is
@@ -144,6 +159,10 @@ void Chip::ApplyDue(int64_t comp) {
 void Chip::ApplyWriteAt(const QueuedWrite& w, int64_t comp) {
   const int64_t j = timing::GlobalFirstPass(w.clock);
   const uint8_t reg = w.reg;
+  if (reg == 0x02 || reg == 0x04) {
+    if (Timers::WriteSample(w.clock) == comp) ApplyCsmTimerWrite(reg, w.value, comp);
+    return;
+  }
   if (reg == 0x08 || reg == 0xBD) {
     // Global registers latch on the write pulse; every slot pass after it reads the new value.
     const int64_t lo = std::max<int64_t>(0, j - kSlots * comp);
@@ -195,16 +214,83 @@ void Chip::ApplyToSlot(int slot, uint8_t reg, uint8_t value) {
       if (reg == 0xBD) s.rBD = value;
       else s.rB0 = value;
       break;
-    case 0x00: s.r08 = value; break;
+    case 0x00:
+      s.r08 = value;
+      csmOn_ = std::any_of(slots_.begin(), slots_.end(), [](const Slot& t) { return reg::Csm(t.r08); });
+      break;
     default: break;
   }
   UpdateSlot(slot);
+}
+
+// Timer 1 run in step with the computations, for CSM mode: its start, stop and preset as the
+// status side has them, its overflows as computations.
+void Chip::ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp) {
+  if (reg == 0x02) {
+    // Reloads before this computation used the old preset; one in it uses the new one.
+    CatchUpCsm(comp);
+    csmPreset_ = value;
+    return;
+  }
+  if (reg::IrqReset(value)) return;  // the rest of this byte is ignored
+  if (!reg::StartTimer1(value)) {
+    csmOverflow_ = INT64_MAX;
+  } else if (csmOverflow_ == INT64_MAX) {
+    // The count runs from the preset up to 256, one tick per kTimer1Step samples.
+    csmOverflow_ = Timers::FirstTick(comp, Timers::kTimer1Step) + Timers::kTimer1Step * (255 - csmPreset_);
+  }
+}
+
+// Moves csmOverflow_ to the first overflow in computation `comp` or later.
+void Chip::CatchUpCsm(int64_t comp) {
+  if (csmOverflow_ >= comp) return;
+  const int64_t period = Timers::kTimer1Step * (256 - csmPreset_);
+  csmOverflow_ += period * ((comp - csmOverflow_ + period - 1) / period);
+}
+
+// In CSM mode each timer-1 overflow keys every operator (of every slot that sees CSM on) for the
+// computation of the overflow's sample alone: a key-on restart, and a release from the next one on
+// unless the channel or a drum keeps the key.
+void Chip::RunCsm(int64_t comp) {
+  if (comp >= csmRelease_) {
+    csmRelease_ = INT64_MAX;
+    for (int s = 0; s < kSlots; ++s)
+      if (slots_[s].csmKey) {
+        slots_[s].csmKey = 0;
+        UpdateSlot(s);
+      }
+  }
+  CatchUpCsm(comp);
+  if (csmOn_ && comp == csmOverflow_) {
+    csmOverflow_ += Timers::kTimer1Step * (256 - csmPreset_);
+    for (int s = 0; s < kSlots; ++s)
+      if (reg::Csm(slots_[s].r08)) {
+        slots_[s].csmKey = 1;
+        UpdateSlot(s);
+        csmRelease_ = comp + 1;
+      }
+  }
+  nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
 }
 
 void Chip::UpdateRhythmFlag() {
   rhythmSlots_ = 0;
   for (int s = 12; s < kSlots; ++s)
     if (reg::Rhythm(slots_[s].rBD)) rhythmSlots_ = static_cast<uint8_t>(rhythmSlots_ | 1u << (s - 12));
+  // The hi-hat reads slot 17's phase of the previous computation; in the first computation in
+  // rhythm mode, when slot 17 was not the cymbal, it reads slot 0's phase of this one.
+  const bool hiHat = rhythmSlots_ & 2, cymbal = rhythmSlots_ & 0x20;
+  if (hiHat && !cymbalPhaseKept_) slots_[17].phaseOut = static_cast<uint16_t>(slots_[0].acc >> (32 - 10));
+  cymbalPhaseKept_ = cymbal;
+}
+
+// Called before computation `comp`, after its writes: slots 16 and 17 of the last computation are
+// added to the output in the passes of slots 0 and 1 of this one, and weighted double or single by
+// rhythm mode as those slots see it, not as it was when they were computed.
+void Chip::ReweighLateSlots(uint8_t rhythmBefore) {
+  const int before16 = (rhythmBefore >> 4) & 1, before17 = (rhythmBefore >> 5) & 1;
+  const int now16 = reg::Rhythm(slots_[0].rBD), now17 = reg::Rhythm(slots_[1].rBD);
+  pendingLate_ += (now16 - before16) * slots_[16].lateOut + (now17 - before17) * slots_[17].lateOut;
 }
 
 // Recomputes everything a slot derives from its register copies.
@@ -214,7 +300,7 @@ void Chip::UpdateSlot(int slot) {
   const int block = reg::Block(s.rB0);
 
   // Key input: the channel's KEY-ON, or in rhythm mode the drum's BD bit.
-  s.key = reg::KeyOn(s.rB0) || (reg::Rhythm(s.rBD) && (reg::DrumKeys(s.rBD) & kDrumBit[slot]));
+  s.key = reg::KeyOn(s.rB0) || (reg::Rhythm(s.rBD) && (reg::DrumKeys(s.rBD) & kDrumBit[slot])) || s.csmKey;
 
   // Key-scale rate: key code 2*BLOCK + (F bit 9, or bit 8 with NTS), all of it with KSR, else
   // its top two bits.
@@ -296,18 +382,21 @@ void Chip::UpdateIncrement(Slot& s) const {
 // Sample generation
 
 [[gnu::always_inline]] inline void Chip::BeginComputation(int64_t comp) {
-  // Envelope counter under the reset contract: T = floor((m+1)/2), p = (m+1) mod 2. Rates below
-  // 12 step only with p = 1, so lambda (1 + trailing zeros of T, 0 for T = 0 or > 12 zeros)
-  // matters only then.
+  // Envelope counter: p = (m+1) mod 2, and T steps once every two computations, after each one with
+  // p = 1 (T = floor((m+1)/2) until its first wrap). Rates below 12 step only with p = 1, so lambda
+  // (1 + trailing zeros of T, 0 for T = 0 or > 12 zeros) matters only then.
   const uint64_t n1 = static_cast<uint64_t>(comp + 1);
-  const uint64_t t = n1 >> 1;
+  const uint32_t t = envCounter_;
   const int q = static_cast<int>(t & 3);
   int row;
   if ((n1 & 1) == 0) {
     row = tables::StepRowIndex(0, q, 0);
   } else {
-    const int zeros = std::countr_zero(t | (uint64_t{1} << 13));  // 13 means "more than 12"
+    const int zeros = std::countr_zero(t | (uint32_t{1} << 13));  // 13 means "more than 12"
     row = tables::StepRowIndex(1, q, zeros <= 12 && t ? zeros + 1 : 0);
+    const uint32_t next = t + 1 + envCarry_;
+    envCarry_ = next >> kEnvCounterBits;
+    envCounter_ = next & ((uint32_t{1} << kEnvCounterBits) - 1);
   }
   stepRow_ = tables::kEnvSteps[row].data();
   stepColumns_ = tables::kStepColumnsOfRow[row];
@@ -396,38 +485,40 @@ template <bool Steps, bool KeepPhase, class Index>
 
 // One channel outside rhythm mode: modulator (with feedback), then its carrier, which hears the
 // modulator's value of this same computation.
-template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
+template <bool Steps, int Mod, bool Late>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
   const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<Steps, KeepModPhase>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  const OpResult m = RunOperator<Steps, false>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
   mo.fbSum = m.value + mo.out1;
   mo.out1 = m.value;
   const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<Steps, KeepCarPhase>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
+  const OpResult k = RunOperator<Steps, false>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
   ca.out1 = k.value;
   early += m.value & m.heard;
-  (Late ? late : early) += k.value & k.heard;
+  const int32_t carrier = k.value & k.heard;
+  if constexpr (Mod + 3 >= 16) ca.lateOut = carrier;
+  (Late ? late : early) += carrier;
 }
 
 template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
-  RunChannel<Steps, 0, false, false, false>(e, l);
-  RunChannel<Steps, 1, false, false, false>(e, l);
-  RunChannel<Steps, 2, false, false, false>(e, l);
-  RunChannel<Steps, 6, false, false, false>(e, l);
-  RunChannel<Steps, 7, false, false, false>(e, l);
-  RunChannel<Steps, 8, false, false, false>(e, l);
+  RunChannel<Steps, 0, false>(e, l);
+  RunChannel<Steps, 1, false>(e, l);
+  RunChannel<Steps, 2, false>(e, l);
+  RunChannel<Steps, 6, false>(e, l);
+  RunChannel<Steps, 7, false>(e, l);
+  RunChannel<Steps, 8, false>(e, l);
   if (rhythmSlots_ == kAllRhythmSlots) {
     RunRhythmChannels<Steps, true>(e, l);
   } else if (rhythmSlots_) {
     RunRhythmChannels<Steps, false>(e, l);
   } else {
-    RunChannel<Steps, 12, true, false, false>(e, l);
-    RunChannel<Steps, 13, true, true, false>(e, l);
-    RunChannel<Steps, 14, true, false, true>(e, l);
+    RunChannel<Steps, 12, true>(e, l);
+    RunChannel<Steps, 13, true>(e, l);
+    RunChannel<Steps, 14, true>(e, l);
   }
   early = e;
   late = l;
@@ -470,36 +561,40 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   keep(s12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
-  // Slot 13: hi-hat (slot 17's bits from the previous computation).
+  // Slot 13: hi-hat, with slot 17's bits from the previous computation (see UpdateRhythmFlag for
+  // the first computation in rhythm mode). The hi-hat and the tom are not stored as the feedback
+  // history of channels 7 and 8, which stays as the last melodic computation left it.
   Slot& s13 = slots_[13];
   OpResult r13;
   if (rhythm(13)) {
-    const uint32_t c17 = slots_[17].phaseOut;
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [c17, noiseHiHat, hPart, cross](uint32_t h) {
+    const uint32_t c = slots_[17].phaseOut;
+    r13 = RunOperator<Steps, true>(s13, stepRow_, [c, noiseHiHat, hPart, cross](uint32_t h) {
       // Phase 512 X + (X != N ? 0xD0 : 0x34), by X and N.
       constexpr uint16_t kHiHat[4] = {0x34, 0xD0, 0x200 | 0xD0, 0x200 | 0x34};
-      return kHiHat[(cross(hPart(h), h, c17) << 1) | noiseHiHat];
+      return kHiHat[(cross(hPart(h), h, c) << 1) | noiseHiHat];
     });
+    s13.voiceOut = r13.value;
     early += 2 * heard(r13);
   } else {
     const int32_t fb = feedback(s13);
     r13 = RunOperator<Steps, true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(s13, r13.value);
     early += asModulator(r13);
   }
-  keep(s13, r13.value);
 
   // Slot 14: tom-tom, a plain operator.
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
     r14 = RunOperator<Steps, false>(s14, stepRow_, [](uint32_t ph) { return ph; });
+    s14.voiceOut = r14.value;
     early += 2 * heard(r14);
   } else {
     const int32_t fb = feedback(s14);
     r14 = RunOperator<Steps, false>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(s14, r14.value);
     early += asModulator(r14);
   }
-  keep(s14, r14.value);
 
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
@@ -514,12 +609,12 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
     r16 = RunOperator<Steps, false>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
-    late += 2 * heard(r16);
   } else {
     const int32_t mod = r13.value & s13.modMask;
     r16 = RunOperator<Steps, false>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
-    late += heard(r16);
   }
+  s16.lateOut = heard(r16);
+  late += (rhythm(16) ? 2 : 1) * s16.lateOut;
   s16.out1 = r16.value;
 
   // Slot 17: top cymbal.
@@ -529,12 +624,12 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
     const uint32_t h13 = s13.phaseOut;
     const uint32_t hp13 = hPart(h13);
     r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
-    late += 2 * heard(r17);
   } else {
     const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<Steps, true>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
-    late += heard(r17);
+    r17 = RunOperator<Steps, false>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
   }
+  s17.lateOut = heard(r17);
+  late += (rhythm(17) ? 2 : 1) * s17.lateOut;
   s17.out1 = r17.value;
 }
 

@@ -10,9 +10,11 @@
 // its copy before the copy of its own pass. So a write landing mid-sample reaches some slots in
 // this computation and the rest in the next, as on the die.
 //
-// Not modelled: CSM speech mode (reg 08 bit 7) and the LSI test bits of reg 01.
+// CSM mode (reg 08 bit 7): each timer-1 overflow keys every operator for the computation of that
+// sample. Not modelled: the LSI test bits of reg 01.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -56,6 +58,8 @@ class Chip {
   uint64_t SamplePosition() const { return position_; }
 
   SlotProbe Probe(int slot) const;
+  // The envelope counter T the next computation (SamplePosition() - 1) uses, for tests and tools.
+  uint32_t EnvelopeCounter() const { return envCounter_; }
   size_t QueuedWrites() const { return queueCount_; }
 
  private:
@@ -80,9 +84,12 @@ class Chip {
     uint8_t fbShift = 0;     // 9 - FB
     uint16_t level = 511;
     uint8_t state = kRelease;
-    uint8_t key = 0;         // key input: channel KEY-ON or its rhythm key
+    uint8_t key = 0;         // key input: channel KEY-ON, its rhythm key or the CSM key
+    uint8_t csmKey = 0;      // keyed by a timer-1 overflow in CSM mode
     int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
+    int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
+    int32_t lateOut = 0;     // slots 16 and 17: what the last computation put in the mix, single weight
     uint16_t attBase = 0;    // 4*TL + KSL attenuation
     uint8_t slCmp = 0;       // sustain level compared with level >> 4
     uint8_t instantAttack = 0;         // key-on jumps straight to level 0 (attack rate 60-63)
@@ -107,6 +114,7 @@ class Chip {
   void UpdateSlot(int slot);
   void UpdateIncrement(Slot& s) const;
   void UpdateRhythmFlag();
+  void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
   struct OpResult {
     int32_t value;
@@ -118,8 +126,8 @@ class Chip {
   template <bool Steps, bool KeepPhase, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   // Steps: some slot may step its envelope in this computation (else none looks at the table).
-  // KeepModPhase, KeepCarPhase: store the phase for the rhythm voices (slots 13 and 17 only).
-  template <bool Steps, int Mod, bool Late, bool KeepModPhase, bool KeepCarPhase>
+  // Late: the carrier is heard one sample later (channels 6-8).
+  template <bool Steps, int Mod, bool Late>
   void RunChannel(int32_t& early, int32_t& late);
   template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
@@ -130,7 +138,13 @@ class Chip {
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
+  bool cymbalPhaseKept_ = false; // slot 17 leaves its phase for the next computation's hi-hat
   uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
+  // Envelope counter: 18 bits whose carry out is added back at the next increment (so every wrap
+  // skips the value 1). envCounter_ is T of the next computation; it steps after each one with p = 1.
+  static constexpr uint32_t kEnvCounterBits = 18;
+  uint32_t envCounter_ = 0;
+  uint32_t envCarry_ = 0;
   const uint8_t* stepRow_ = nullptr;
   uint64_t stepColumns_ = 0;     // step-table columns 0-63 that step in this computation
   static constexpr int kStepColumns = 66;  // columns of the envelope step table (tables.h)
@@ -140,6 +154,18 @@ class Chip {
   int vibPos_ = 0;
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
+
+  // Timer 1 as CSM mode sees it, run in step with the computations.
+  // While no slot sees CSM on, the overflows are not visited: csmOverflow_ may lag behind, and is
+  // brought up to date (CatchUpCsm) before the preset or CSM mode changes.
+  int64_t csmOverflow_ = INT64_MAX;  // computation of a timer-1 overflow (INT64_MAX: stopped)
+  int64_t csmRelease_ = INT64_MAX;   // computation from which the CSM key is off again
+  uint8_t csmPreset_ = 0;
+  bool csmOn_ = false;               // some slot sees CSM mode on
+  void ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp);
+  void CatchUpCsm(int64_t comp);
+  void RunCsm(int64_t comp);
+  int64_t NextCsmEvent() const { return std::min(csmOn_ ? csmOverflow_ : INT64_MAX, csmRelease_); }
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;

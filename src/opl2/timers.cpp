@@ -7,8 +7,8 @@ namespace opl2 {
 
 void Timers::Reset() {
   timers_ = {};
-  timers_[0].ticksPerStep = 4;
-  timers_[1].ticksPerStep = 16;
+  timers_[0].ticksPerStep = kTimer1Step;
+  timers_[1].ticksPerStep = kTimer2Step;
   pendingHead_ = 0;
   pendingCount_ = 0;
 }
@@ -61,18 +61,29 @@ void Timers::RunTicks(Timer& t, int64_t lastSample) {
   if (!t.masked) t.flag = true;
 }
 
-void Timers::Start(Timer& t, int64_t firstSample) {
+int64_t Timers::PulseSample(uint64_t pulse) {
+  // The sample whose computation first sees the latched value (slot 0 onwards).
+  return timing::CeilDiv(static_cast<int64_t>(pulse) - 15, kMasterClocksPerSample);
+}
+
+int64_t Timers::WriteSample(uint64_t dataStrobe) { return PulseSample(timing::WritePulse(dataStrobe)); }
+
+int64_t Timers::FirstTick(int64_t sample, int samplesPerTick) {
   // Both prescalers run free from the shared counter, which reads (k + 2) mod 1024 in sample k:
-  // timer 1 ticks where that is a multiple of 4, timer 2 where it is a multiple of 16.
-  const int64_t phase = t.ticksPerStep - 2;
-  t.nextTick = firstSample + timing::Mod(phase - firstSample, t.ticksPerStep);
+  // timer 1 ticks where that is a multiple of 4, timer 2 where it is a multiple of 16. A start bit
+  // in force from sample s counts ticks from sample s + 2 on.
+  const int64_t from = sample + 2;
+  return from + timing::Mod(-2 - from, samplesPerTick);
+}
+
+void Timers::Start(Timer& t, int64_t sample) {
+  t.nextTick = FirstTick(sample, t.ticksPerStep);
   t.counter = t.preset;
   t.running = true;
 }
 
 void Timers::Apply(const Pending& w) {
-  // The sample whose computation first sees the latched value (slot 0 onwards).
-  const int64_t sample = timing::CeilDiv(static_cast<int64_t>(w.pulse) - 15, kMasterClocksPerSample);
+  const int64_t sample = PulseSample(w.pulse);
   switch (w.reg) {
     case 0x02: timers_[0].preset = w.value; break;
     case 0x03: timers_[1].preset = w.value; break;
@@ -87,9 +98,8 @@ void Timers::Apply(const Pending& w) {
         Timer& t = timers_[i];
         t.masked = mask[i];
         if (t.masked) t.flag = false;
-        // A start bit written at sample s counts ticks from sample s + 2; rewriting 1 while
-        // running changes nothing.
-        if (start[i] && !t.running) Start(t, sample + 2);
+        // Rewriting 1 while running changes nothing.
+        if (start[i] && !t.running) Start(t, sample);
         if (!start[i]) t.running = false;
       }
       break;

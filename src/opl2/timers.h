@@ -23,6 +23,13 @@ class Timers {
 
   // The tick of a timer in sample k is seen by reads from this clock of the sample on.
   static constexpr int kTickClock = 17;
+  static constexpr int kTimer1Step = 4;   // samples per tick
+  static constexpr int kTimer2Step = 16;
+
+  // The sample from which a write to 02-04 with its data strobe at `dataStrobe` is in force.
+  static int64_t WriteSample(uint64_t dataStrobe);
+  // The first tick that counts after a start bit in force from sample `sample`.
+  static int64_t FirstTick(int64_t sample, int samplesPerTick);
 
  private:
   struct Timer {
@@ -43,7 +50,8 @@ class Timers {
   void AdvanceTo(uint64_t clock);
   void RunTicks(Timer& t, int64_t lastSample);
   void Apply(const Pending& w);
-  static void Start(Timer& t, int64_t firstSample);
+  static void Start(Timer& t, int64_t sample);
+  static int64_t PulseSample(uint64_t pulse);
 
   std::array<Timer, 2> timers_{};
   static constexpr size_t kPendingCapacity = 8;

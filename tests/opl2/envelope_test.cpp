@@ -65,6 +65,51 @@ TEST(Opl2Envelope, DecayStepsAtTheDocumentedSamples) {
   }
 }
 
+// T is an 18-bit counter that steps every second sample and adds its overflow carry back at the
+// next step, so after each wrap the value 1 is skipped and every later pass is 524 286 samples.
+TEST(Opl2EnvelopeCounter, WrapsWithItsCarryAddedBack) {
+  // (sample, T that its computation uses)
+  const std::pair<uint64_t, uint32_t> cases[] = {
+      {0, 0},          {1, 1},          {2, 1},          {3, 2},          {524'284, 262'142},
+      {524'285, 262'143}, {524'286, 262'143}, {524'287, 0},   {524'288, 0}, {524'289, 2},
+      {524'290, 2},    {524'291, 3},    {1'048'570, 262'142}, {1'048'571, 262'143}, {1'048'572, 262'143},
+      {1'048'573, 0},  {1'048'574, 0},  {1'048'575, 2},  {1'048'576, 2},  {1'048'577, 3},
+      {1'572'858, 262'143}, {1'572'859, 0}, {1'572'860, 0}, {1'572'861, 2},
+  };
+  Session s;
+  for (auto [sample, t] : cases) {
+    s.Run(sample + 1 - s.chip.SamplePosition());  // computation `sample` is next
+    EXPECT_EQ(s.chip.EnvelopeCounter(), t) << "sample " << sample;
+  }
+}
+
+// The same, seen through an envelope: DR 11 at key code 0 steps in the samples with p = 1 (even
+// ones) whose T is odd, so every fourth sample, but six samples apart across each wrap, where T
+// runs 262 143, 0, 2, 3.
+TEST(Opl2EnvelopeCounter, DecayStepsFollowTheCounterAcrossItsWraps) {
+  struct Case {
+    int keyPosition;
+    std::vector<int> steps;  // the computations that step, in the window
+  };
+  const Case cases[] = {
+      {523'000, {524'278, 524'282, 524'286, 524'292, 524'296, 524'300}},
+      {1'047'000, {1'048'564, 1'048'568, 1'048'572, 1'048'578, 1'048'582, 1'048'586}},
+  };
+  for (const Case& c : cases) {
+    const int from = c.steps.front() - 2, to = c.steps.back() + 2;
+    const EnvelopeRun run = Envelope(0x21, 0xFB, 0xFF, c.keyPosition, to + 2 - c.keyPosition, 400, 1);
+    std::vector<int> steps;
+    for (int m = from; m <= to; ++m) {
+      // levels[i] is the level computation keyPosition + i used; a step in m shows in m + 1.
+      const size_t i = static_cast<size_t>(m - c.keyPosition);
+      if (run.levels[i + 1] != run.levels[i]) steps.push_back(m);
+    }
+    EXPECT_EQ(steps, c.steps) << "key-on at " << c.keyPosition;
+    EXPECT_GT(run.levels[static_cast<size_t>(from - c.keyPosition)], 0);
+    EXPECT_LT(run.levels.back(), 496);  // still decaying at the end
+  }
+}
+
 TEST(Opl2Envelope, AttackApproachesZeroExponentially) {
   const EnvelopeRun run = Envelope(0x21, 0xA0, 0xFF, 1000, 200);
   EXPECT_EQ(run.levels[0], 511);  // the key-on sample still uses the old level

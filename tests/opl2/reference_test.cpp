@@ -40,31 +40,50 @@ std::string Describe(const std::vector<int16_t>& got, const std::vector<int16_t>
   return s.str();
 }
 
-TEST(Opl2Reference, EveryScriptMatchesTheDieModelRender) {
-  const fs::path dir = OPL2_REFERENCE_DIR;
+// Renders scripts/NAME.txt of a reference folder and compares it with renders/NAME.wav.
+void ExpectMatchesRender(const fs::path& dir, const fs::path& script, size_t* samples = nullptr) {
+  SCOPED_TRACE(script.filename().string());
+  std::ifstream in(script);
+  std::stringstream text;
+  text << in.rdbuf();
+  opl2::Script parsed;
+  std::string error;
+  ASSERT_TRUE(opl2::ParseScript(text.str(), parsed, error)) << error;
+  std::vector<int16_t> ref;
+  ASSERT_TRUE(opl2::ReadWav((dir / "renders" / script.stem()).string() + ".wav", ref, error)) << error;
+
+  opl2::Chip chip;
+  std::vector<int16_t> got;
+  opl2::RenderScript(parsed, chip, got);
+  EXPECT_TRUE(got == ref) << Describe(got, ref);
+  if (samples) *samples = got.size();
+}
+
+void ExpectFolderMatches(const fs::path& dir) {
   if (!fs::is_directory(dir / "scripts")) GTEST_SKIP() << "no reference renders at " << dir;
   std::vector<fs::path> scripts;
   for (const auto& entry : fs::directory_iterator(dir / "scripts"))
     if (entry.path().extension() == ".txt") scripts.push_back(entry.path());
   std::sort(scripts.begin(), scripts.end());
   ASSERT_FALSE(scripts.empty()) << "no scripts in " << dir / "scripts";
+  for (const fs::path& path : scripts) ExpectMatchesRender(dir, path);
+}
 
-  for (const fs::path& path : scripts) {
-    SCOPED_TRACE(path.filename().string());
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    opl2::Script script;
-    std::string error;
-    ASSERT_TRUE(opl2::ParseScript(text.str(), script, error)) << error;
-    std::vector<int16_t> ref;
-    ASSERT_TRUE(opl2::ReadWav((dir / "renders" / path.stem()).string() + ".wav", ref, error)) << error;
+TEST(Opl2Reference, EveryScriptMatchesTheDieModelRender) { ExpectFolderMatches(OPL2_REFERENCE_DIR); }
 
-    opl2::Chip chip;
-    std::vector<int16_t> got;
-    opl2::RenderScript(script, chip, got);
-    EXPECT_TRUE(got == ref) << Describe(got, ref);
-  }
+// CSM mode (timer 1 keying every channel) has a folder of its own.
+TEST(Opl2Reference, CsmScriptsMatchTheDieModelRender) { ExpectFolderMatches(fs::path(OPL2_REFERENCE_DIR) / "csm"); }
+
+// The long script runs past three wraps of the envelope counter (its T is back at 0 in samples
+// 524 287, 1 048 573 and 1 572 859), which no shorter script reaches.
+TEST(Opl2Reference, TheLongScriptStaysExactPastTheEnvelopeCounterWraps) {
+  const fs::path dir = OPL2_REFERENCE_DIR;
+  if (!fs::is_directory(dir / "scripts")) GTEST_SKIP() << "no reference renders at " << dir;
+  const fs::path script = dir / "scripts" / "27_long40s.txt";
+  ASSERT_TRUE(fs::exists(script)) << script;
+  size_t samples = 0;
+  ExpectMatchesRender(dir, script, &samples);
+  EXPECT_GT(samples, 1'572'859u);
 }
 
 }  // namespace
