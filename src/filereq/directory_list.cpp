@@ -2,16 +2,20 @@
 #include "filereq/directory_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace fennick::filereq {
 
 namespace {
 
-unsigned char Folded(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return table;
+}();
+
+unsigned char Folded(char c) { return kFolded[static_cast<unsigned char>(c)]; }
 
 DirEntry DrivesEntry() { return DirEntry{std::string(kDrivesName), 0, kind::kDrives}; }
 
@@ -19,9 +23,19 @@ bool Hidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
 }  // namespace
 
+std::optional<uint64_t> EntrySize(platform::Dos& dos, DirEntry& entry) {
+  if (!entry.IsFile()) return std::nullopt;
+  if (!entry.sizeKnown) {
+    if (dos.FileSize(entry.name, entry.size) != platform::dos_error::kNone) return std::nullopt;
+    entry.sizeKnown = true;
+  }
+  return entry.size;
+}
+
 int CompareNames(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
     const unsigned char x = Folded(a[i]), y = Folded(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
@@ -45,7 +59,9 @@ void AddDotEntries(const platform::Dos& dos, DirList& list) {
 
 int ReadDirectory(platform::Dos& dos, const std::string& mask, DirList& list) {
   std::vector<platform::DirEntry> found;
-  if (int code = dos.ListDirectory(dos.CurrentDirectory(), found)) return code;
+  if (int code = dos.ListDirectory(dos.CurrentDirectory(), found, platform::Dos::Detail::kKinds)) {
+    return code;
+  }
   DirList read;
   read.entries.reserve(found.size() + 3);
   read.entries.push_back(DrivesEntry());
@@ -56,7 +72,8 @@ int ReadDirectory(platform::Dos& dos, const std::string& mask, DirList& list) {
       read.entries.push_back(DirEntry{std::move(e.name), 0, kind::kDirectory});
     } else if (platform::Dos::MatchMask(mask, e.name)) {
       read.entries.push_back(DirEntry{std::move(e.name), e.size,
-                                      static_cast<uint8_t>(e.attribute & platform::dos_attr::kReadOnly)});
+                                      static_cast<uint8_t>(e.attribute & platform::dos_attr::kReadOnly),
+                                      e.sizeKnown});
     }
   }
   SortEntries(read, 2, read.Count());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,9 @@ inline constexpr std::string_view kDrivesName = "[DRIVES]";
 
 struct DirEntry {
   std::string name;   // a name in the directory, "[DRIVES]", or the full path of a place
-  uint64_t size = 0;  // the file's size; 0 for everything else
+  uint64_t size = 0;  // the file's size (once known); 0 for everything else
   uint8_t attribute = 0;
+  bool sizeKnown = true;
   bool IsDirectory() const { return attribute == kind::kDirectory; }
   bool IsDrives() const { return attribute == kind::kDrives; }
   bool IsPlace() const { return attribute == kind::kPlace; }
@@ -53,6 +55,11 @@ struct Places {
   // Folders whose subfolders are mounted media (/media/USER, /run/media/USER, /mnt).
   std::vector<std::string> mediaFolders;
 };
+
+// The size of a file entry of the current directory. A directory is read without looking at
+// each file (a long listing would spend most of its time there); the size of a file is looked
+// up the first time it is wanted, and kept. Empty when the file cannot be looked up.
+std::optional<uint64_t> EntrySize(platform::Dos& dos, DirEntry& entry);
 
 // Negative, zero or positive as a sorts before, with or after b.
 int CompareNames(std::string_view a, std::string_view b);

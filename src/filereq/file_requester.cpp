@@ -122,7 +122,7 @@ void FileRequester::DrawRow(int slot, int windowRow, bool highlighted) {
   const int bg = highlighted ? kBlue : kBlack;
   WriteAt(con, kNameColumn, windowRow, Blanks(kRowWidth), kWhite, bg);
   if (slot < 1 || slot > list_.Count()) return;
-  const DirEntry& e = list_.Slot(slot);
+  DirEntry& e = list_.Slot(slot);
   if (e.IsDirectory()) {
     WriteAt(con, kNameColumn, windowRow, Shown(e, kNameWidth), kLightGrey, bg);
     WriteAt(con, kKindColumn, windowRow, "     <DIR>", kLightGrey, bg);
@@ -131,7 +131,9 @@ void FileRequester::DrawRow(int slot, int windowRow, bool highlighted) {
     WriteAt(con, kKindColumn, windowRow, "  <DEVICE>", kLightGrey, bg);
   } else {
     WriteAt(con, kNameColumn, windowRow, Shown(e, kNameWidth), kWhite, bg);
-    const std::string size = SizeText(e.size);
+    // A file that cannot be looked up any more (removed meanwhile) shows no size.
+    const std::optional<uint64_t> bytes = EntrySize(machine_.Files(), e);
+    const std::string size = bytes ? SizeText(*bytes) : std::string();
     WriteAt(con, kKindColumn, windowRow, Blanks(10 - static_cast<int>(size.size())) + size, kWhite, bg);
   }
 }
