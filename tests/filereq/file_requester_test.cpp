@@ -60,7 +60,8 @@ TEST(FileRequester, AsksForTheMaskOnTheMessageLineAndEscThereDoesNotCancel) {
   TempTree tree;
   MakeFive(tree);
   Session session(tree.Path(kFive));
-  // Part 0 is nothing: the first wait is the mask prompt's; Esc then ends only the prompt.
+  // The first script is empty, so the first wait is the mask prompt's; Esc then ends only the
+  // prompt.
   const Outcome out = session.Run("*.fnk", {"", "{Esc}"});
   ASSERT_EQ(out.pauses.size(), 2u);
   EXPECT_TRUE(MatchesGolden(out.pauses[0], "mask_prompt"));
