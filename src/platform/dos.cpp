@@ -152,6 +152,29 @@ int WriteAll(int fd, const uint8_t* data, size_t count) {
   return dos_error::kNone;
 }
 
+// Who this process writes as, to tell read-only files from the permission bits without a
+// system call per entry (access() for each of 100 000 files costs a quarter of a listing).
+struct Writer {
+  uid_t user;
+  std::vector<gid_t> groups;
+  static Writer OfThisProcess() {
+    Writer w{::geteuid(), {::getegid()}};
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+      std::vector<gid_t> more(static_cast<size_t>(n));
+      const int got = ::getgroups(n, more.data());
+      if (got > 0) w.groups.insert(w.groups.end(), more.begin(), more.begin() + got);
+    }
+    return w;
+  }
+  bool MayWrite(const struct stat& st) const {
+    if (user == 0) return true;
+    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+  }
+};
+
 bool GlobMatch(const char* mask, const char* name) {
   for (;;) {
     if (*mask == '\0') return *name == '\0';
@@ -340,11 +363,12 @@ bool Dos::MatchMask(const std::string& mask, const std::string& name) {
   return GlobMatch(maskBase.c_str(), nameBase.c_str()) && GlobMatch(maskExt.c_str(), nameExt.c_str());
 }
 
-int Dos::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+int Dos::ListDirectory(const std::string& path, std::vector<DirEntry>& entries, Detail detail) {
   const std::string dir = ExpandName(path.empty() ? "." : path);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return DosCodeFromErrno(errno, true);
   const int dfd = ::dirfd(d);
+  const Writer writer = Writer::OfThisProcess();
   int code = dos_error::kNone;
   try {
     entries.clear();
@@ -357,16 +381,24 @@ int Dos::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) 
       }
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      struct stat st{};
-      if (::fstatat(dfd, name, &st, 0) != 0) continue;  // a broken link, or gone meanwhile
-      const bool isDir = S_ISDIR(st.st_mode);
-      if (!isDir && !S_ISREG(st.st_mode)) continue;
       DirEntry out;
+      bool isDir = false;
+      if (detail == Detail::kKinds && (e->d_type == DT_REG || e->d_type == DT_DIR)) {
+        isDir = e->d_type == DT_DIR;
+        out.sizeKnown = isDir;
+      } else if (detail == Detail::kKinds && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+        continue;  // a device, a pipe or a socket, as the directory says
+      } else {
+        struct stat st{};
+        if (::fstatat(dfd, name, &st, 0) != 0) continue;  // a broken link, or gone meanwhile
+        isDir = S_ISDIR(st.st_mode);
+        if (!isDir && !S_ISREG(st.st_mode)) continue;
+        if (!isDir && !writer.MayWrite(st)) out.attribute |= dos_attr::kReadOnly;
+        out.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+      }
       out.name = name;
       if (isDir) out.attribute |= dos_attr::kDirectory;
       if (name[0] == '.') out.attribute |= dos_attr::kHidden;
-      if (!isDir && ::faccessat(dfd, name, W_OK, AT_EACCESS) != 0) out.attribute |= dos_attr::kReadOnly;
-      out.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
       entries.push_back(std::move(out));
     }
   } catch (const std::bad_alloc&) {
@@ -375,6 +407,15 @@ int Dos::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) 
   ::closedir(d);
   if (code != dos_error::kNone) entries.clear();
   return code;
+}
+
+int Dos::FileSize(const std::string& name, uint64_t& size) {
+  struct stat st{};
+  const std::string path = ExpandName(name);
+  if (::stat(path.c_str(), &st) != 0) return OpenFailure(path, errno);
+  if (S_ISDIR(st.st_mode)) return dos_error::kIsDirectory;
+  size = static_cast<uint64_t>(st.st_size);
+  return dos_error::kNone;
 }
 
 bool Dos::FindFirst(const std::string& mask, uint8_t attribute, DirEntry& entry) {

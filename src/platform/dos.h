@@ -54,6 +54,7 @@ struct DirEntry {
   std::string name;
   uint64_t size = 0;  // 0 for a directory
   uint8_t attribute = 0;
+  bool sizeKnown = true;  // false: not looked up (see ListDirectory)
 };
 
 class DosFile {
@@ -104,9 +105,17 @@ class Dos {
   int WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes);
 
   // Every entry of a directory in one pass, in the order the file system gives them, without
-  // "." and "..". Names starting with a dot carry 02h (hidden), directories 10h, files that may
-  // not be written 01h. Fails with the code of a directory that cannot be read.
-  int ListDirectory(const std::string& path, std::vector<DirEntry>& entries);
+  // "." and "..". Names starting with a dot carry 02h (hidden), directories 10h, files whose
+  // permission bits do not let this process write them 01h. Fails with the code of a directory
+  // that cannot be read. With kKinds, what the directory itself says of a regular file's or a
+  // directory's kind is taken as it is, without a look at the file: such files come without
+  // their size (sizeKnown false) and without 01h. Links and entries of unknown kind are always
+  // looked up. (Looking up each of 100 000 files costs most of a listing.)
+  enum class Detail { kFull, kKinds };
+  int ListDirectory(const std::string& path, std::vector<DirEntry>& entries,
+                    Detail detail = Detail::kFull);
+  // The size of a file, for an entry listed without it.
+  int FileSize(const std::string& name, uint64_t& size);
 
   // Directory search with a DOS wildcard mask ('*' and '?', extension matched after the last
   // dot, letters compared without case), sorted by name. Normal files are always found;
