@@ -7,6 +7,8 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "editor/status_display.h"
+#include "filereq/file_requester.h"
+#include "shell/module_load.h"
 #include "shell/tracker.h"
 #include "song/compressed_file.h"
 #include "song/module_file.h"
@@ -92,7 +94,28 @@ void SaveCompressed(Tracker& t) {
   editor::PlaceEditCursor(t);
 }
 
-void LoadModule(Tracker&) {}
-void ImportMod(Tracker&) {}
+void LoadModule(Tracker& t) {
+  std::string path;
+  if (filereq::RequestFile(t.machine, t.shell.requester, t.shell.FileMaskSong, path)) {
+    t.Con().SetTextColour(7);
+    t.Con().SetTextBackground(0);
+    LoadModuleAndReport(t, path);
+  }
+  t.Con().SetTextColour(7);
+  t.Con().SetTextBackground(0);
+  editor::PlaceEditCursor(t);
+}
+
+void ImportMod(Tracker& t) {
+  std::string path;
+  if (filereq::RequestFile(t.machine, t.shell.requester, t.shell.FileMaskMod, path)) {
+    t.Con().SetTextColour(7);
+    t.Con().SetTextBackground(0);
+    ImportModAndReport(t, path);
+  }
+  t.Con().SetTextColour(7);
+  t.Con().SetTextBackground(0);
+  editor::PlaceEditCursor(t);
+}
 
 }  // namespace fennick::shell

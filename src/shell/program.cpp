@@ -218,6 +218,9 @@ void StartUp(Tracker& t, const StartOptions& options) {
   t.shell.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
   t.shell.FileMaskSong = "*.fnk";
+  if (t.shell.requester.places.startDirectory.empty()) {
+    t.shell.requester = filereq::RequesterState::ForThisUser(t.Files());
+  }
   t.shell.MenuHighlight = 0;
   con.SetTextBackground(0);
   con.ConsoleClear();

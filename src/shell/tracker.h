@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_context.h"
+#include "filereq/file_requester.h"
 
 namespace fennick {
 
@@ -16,6 +17,8 @@ struct ShellState {
   std::string FileMaskIns = "*.ins";
   std::string FileMaskMod = "*.mod";
   std::string FileMaskSong = "*.fnk";
+  // Where the requester's "[DRIVES]" leads; filled for the user at start-up when empty.
+  filereq::RequesterState requester;
 };
 }  // namespace shell
 

@@ -61,10 +61,10 @@ ModuleReadResult Fail(ReadStatus status, std::string reason) {
 // without it may simply not be a song file at all.
 ModuleReadResult Refuse(const Layout& l, const std::string& what) {
   if (l.layout == ModuleLayout::Headerless) {
-    return Fail(ReadStatus::NotThisFormat,
-                "not a song file (no \"FnKt\" signature, and as the older layout without one " + what + ")");
+    return Fail(ReadStatus::NotThisFormat, "not a song file (no \"FnKt\" signature; as the old layout: " + what + ")");
   }
-  return Fail(ReadStatus::Damaged, std::string("damaged song file (") + l.name + ": " + what + ")");
+  // Short enough to stand beside a file name on the message line.
+  return Fail(ReadStatus::Damaged, "damaged: " + what);
 }
 
 std::string Bytes(size_t n) { return std::to_string(n) + " bytes"; }
@@ -117,15 +117,15 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
     in.Read(skip, 4);
     uint8_t version = 0;
     if (!in.ReadByte(version)) {
-      return Fail(ReadStatus::Damaged, "damaged song file (it ends after the signature, before the version byte)");
+      return Fail(ReadStatus::Damaged, "damaged: it ends before the version byte");
     }
     if (version == 1) {
       layout = {ModuleLayout::Version1, "version 1", kModuleHeaderSize};
     } else if (version == 0) {
       layout = {ModuleLayout::Version0, "version 0", kVersion0HeaderSize};
     } else {
-      return Fail(ReadStatus::NotThisFormat, "song file version " + std::to_string(version) +
-                                                 " cannot be read (only versions 0 and 1 and the older layout)");
+      return Fail(ReadStatus::NotThisFormat,
+                  "song file version " + std::to_string(version) + " cannot be read (only 0 and 1)");
     }
   }
   c.layout = layout.layout;
@@ -136,15 +136,15 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
   }
 
   if (!ReadInstrumentsAndNames(in, c) || !ReadHeaderFields(in, c)) {
-    return Refuse(layout, "the header needs " + Bytes(layout.headerSize) + ", the file has " + Bytes(bytes.size()));
+    return Refuse(layout, "header needs " + Bytes(layout.headerSize) + ", file has " + std::to_string(bytes.size()));
   }
   if (c.storedPatternCount == 0 || c.storedPatternCount > kMaxPatterns) {
     return Refuse(layout, "pattern count " + std::to_string(c.storedPatternCount) + ", must be 1 to 256");
   }
   const size_t needed = layout.headerSize + kPatternBytes * c.storedPatternCount;
   if (bytes.size() < needed) {
-    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + Bytes(needed) +
-                              ", the file has " + Bytes(bytes.size()));
+    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + Bytes(needed) + ", file has " +
+                              std::to_string(bytes.size()));
   }
 
   // Mending: SongLength 0 becomes 1, and every played order entry gets a pattern.
@@ -166,7 +166,7 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
       c.patterns.push_back(std::move(pattern));
     }
   } catch (const std::bad_alloc&) {
-    return Fail(ReadStatus::CannotRead, "not enough memory for the song's patterns");
+    return Fail(ReadStatus::CannotRead, "not enough memory for the patterns");
   }
   AddMendingWarnings(c, storedSongLength, highestNamed, cellsOutOfRange);
   return result;

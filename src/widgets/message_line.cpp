@@ -1,6 +1,8 @@
 // The message line.
 #include "widgets/message_line.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 
 namespace fennick::widgets {
@@ -20,8 +22,11 @@ std::string FitMessage(std::string_view lead, std::string_view name, std::string
   const size_t fixed = lead.size() + tail.size() + kEllipsis.size();
   if (fixed < width && !name.empty()) {
     const size_t room = width - fixed;  // characters of the name that can stay
-    const size_t front = room / 2;
-    const size_t back = room - front;
+    // A path keeps its last part (the file's own name) whole when it can, and its start.
+    const size_t slash = name.rfind('/');
+    const size_t base = slash == std::string_view::npos ? 0 : name.size() - slash - 1;
+    const size_t back = base > 0 && base + 2 <= room ? base : room - room / 2;
+    const size_t front = room - back;
     return std::string(lead) + std::string(name.substr(0, front)) + std::string(kEllipsis) +
            std::string(name.substr(name.size() - back)) + std::string(tail);
   }
