@@ -137,8 +137,11 @@ TEST_F(InstrumentFileTest, LoadingReplacesTheWorkingCopiesAndSendsThemButNotTheS
 
 TEST_F(InstrumentFileTest, AFileThatCannotBeUsedIsRefusedAndLeavesEverythingAsItWas) {
   Write("short.ins", Bytes(26, 0x11));
-  Bytes shortSbi = {'S', 'B', 'I', 0x1A};
-  shortSbi.resize(40, 0x22);
+  Bytes shortSbi(40, 0x22);
+  shortSbi[0] = 'S';
+  shortSbi[1] = 'B';
+  shortSbi[2] = 'I';
+  shortSbi[3] = 0x1A;
   Write("short.sbi", shortSbi);
   h.tracker.song.NameNumber(1).characters[0] = 'K';
   Open();
