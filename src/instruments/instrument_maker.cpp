@@ -1,6 +1,7 @@
 // The instrument maker's key loop, its key table and the commands behind the keys.
 #include "instruments/instrument_maker.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -23,7 +24,6 @@ namespace key = platform::key;
 using platform::KeyEvent;
 
 constexpr int kWhite = 15, kBlue = 1, kLightGrey = 7, kBlack = 0;
-constexpr int kNameColumn = 28, kNameRow = 18, kNameLength = 16;
 
 enum class Next { Stay, Leave };
 
@@ -67,11 +67,11 @@ void EnterInstrumentName(InstrumentsContext& t) {
   con.ConsoleGoto(kNameColumn, kNameRow);
   Highlighted(t);
   std::string text;
-  if (widgets::LineInput(t.machine, text, kNameLength, 1, 255)) {
-    text.resize(kNameLength, ' ');
+  if (widgets::LineInput(t.machine, text, kNameWidth, 1, 255)) {
+    text.resize(kNameWidth, ' ');
     auto& name = t.maker.NameBuffer;
-    name.length = kNameLength;
-    for (int i = 0; i < kNameLength; ++i) name.characters[static_cast<size_t>(i)] = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+    name.length = kNameWidth;
+    std::copy(text.begin(), text.end(), name.characters.begin());
   } else {
     ShowName(t);
   }

@@ -20,7 +20,6 @@ constexpr uint8_t kHighlightAttribute = 0x1F;  // white on blue
 
 constexpr int kBoxWidth = 52;
 constexpr int kNumberRow = 18, kNumberColumn = 16;
-constexpr int kNameRow = 18, kNameColumn = 28, kNameWidth = 16;
 
 // Rows 2..20 of the box (CP437: B3 is the vertical line). Rows 1 and 21 are made by BoxEdge.
 constexpr std::array<std::string_view, 19> kBoxRows = {

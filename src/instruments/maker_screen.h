@@ -12,6 +12,9 @@ struct InstrumentsContext;
 inline constexpr int kPromptRow = 20;
 inline constexpr int kPromptColumn = 3;
 inline constexpr int kPromptWidth = 47;
+inline constexpr int kNameRow = 18;
+inline constexpr int kNameColumn = 28;
+inline constexpr int kNameWidth = 16;
 
 // The 21 lines of 52 characters from column 1, row 1, drawn over whatever is there.
 void DrawMakerBox(InstrumentsContext& t);
