@@ -114,4 +114,17 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string TypedNameToPath(std::string_view typed) {
+  std::string path;
+  for (char c : typed) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      path += c;
+    } else {
+      AppendUtf8(path, Cp437ToUnicode(byte));
+    }
+  }
+  return path;
+}
+
 }  // namespace fennick::platform

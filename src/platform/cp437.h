@@ -16,5 +16,8 @@ uint8_t UnicodeToCp437(char32_t codePoint);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// A file name typed on the screen (CP437) as the name on disk (UTF-8): plain ASCII, control
+// codes included, stays as it is; the other bytes become the characters they show.
+std::string TypedNameToPath(std::string_view typed);
 
 }  // namespace fennick::platform

@@ -96,7 +96,7 @@ void SaveCompressed(Tracker& t) {
 
 void LoadModule(Tracker& t) {
   std::string path;
-  if (filereq::RequestFile(t.machine, t.shell.requester, t.shell.FileMaskSong, path)) {
+  if (filereq::RequestFile(t.machine, t.requester, t.shell.FileMaskSong, path)) {
     t.Con().SetTextColour(7);
     t.Con().SetTextBackground(0);
     LoadModuleAndReport(t, path);
@@ -108,7 +108,7 @@ void LoadModule(Tracker& t) {
 
 void ImportMod(Tracker& t) {
   std::string path;
-  if (filereq::RequestFile(t.machine, t.shell.requester, t.shell.FileMaskMod, path)) {
+  if (filereq::RequestFile(t.machine, t.requester, t.shell.FileMaskMod, path)) {
     t.Con().SetTextColour(7);
     t.Con().SetTextBackground(0);
     ImportModAndReport(t, path);

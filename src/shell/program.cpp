@@ -12,6 +12,7 @@
 #include "editor/pattern_view.h"
 #include "editor/play_commands.h"
 #include "editor/status_display.h"
+#include "instruments/instrument_maker.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
@@ -106,7 +107,8 @@ void PlayPatternKey(Tracker& t) {
 }
 
 void InstrumentMakerKey(Tracker& t) {
-  // The instrument maker replaces the whole screen; the main screen is drawn again after it.
+  instruments::InstrumentMaker(t);
+  // The maker drew over the header and the pattern view.
   DrawMainScreen(t);
   editor::RedrawPatternView(t, t.editor.CursorRow);
 }
@@ -215,11 +217,11 @@ void StartUp(Tracker& t, const StartOptions& options) {
   auto& con = t.Con();
   con.ConsoleWindow(1, 1, 80, 25);
   if (options.showTitle) TitleScreen(t);
-  t.shell.FileMaskIns = "*.ins";
+  t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
   t.shell.FileMaskSong = "*.fnk";
-  if (t.shell.requester.places.startDirectory.empty()) {
-    t.shell.requester = filereq::RequesterState::ForThisUser(t.Files());
+  if (t.requester.places.startDirectory.empty()) {
+    t.requester = filereq::RequesterState::ForThisUser(t.Files());
   }
   t.shell.MenuHighlight = 0;
   con.SetTextBackground(0);

@@ -1,0 +1,92 @@
+// Saving and loading the edited instrument.
+#include "instruments/instrument_file_commands.h"
+
+#include "filereq/file_requester.h"
+
+#include <string>
+#include <vector>
+
+#include "instruments/instrument_maker.h"
+#include "instruments/instruments_context.h"
+#include "instruments/maker_screen.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "song/instrument_file.h"
+#include "song/instrument_params.h"
+#include "widgets/input_fields.h"
+#include "widgets/message_line.h"
+
+namespace fennick::instruments {
+
+namespace {
+
+constexpr int kFileNameLength = 40;
+
+// "<lead><name>: <reason>" in the prompt line's width, the name shortened in its middle; when
+// not even a part of the name would fit, the reason alone.
+std::string PromptLineMessage(std::string_view lead, std::string_view name, const std::string& reason) {
+  constexpr size_t kShortestNamePart = 4;  // "a...b" or so is still worth showing
+  const std::string tail = ": " + reason;
+  if (lead.size() + tail.size() + kShortestNamePart + 3 <= static_cast<size_t>(kPromptWidth)) {
+    return widgets::FitMessage(lead, name, tail, kPromptWidth);
+  }
+  std::string alone = reason.substr(0, kPromptWidth);
+  if (!alone.empty() && alone[0] >= 'a' && alone[0] <= 'z') alone[0] = static_cast<char>(alone[0] - 'a' + 'A');
+  return alone;
+}
+
+// The name typed on the prompt line (light grey, up to 40 characters); false after Esc or an
+// empty entry.
+bool TypeFileName(InstrumentsContext& t, std::string& typed) {
+  auto& con = t.Con();
+  con.ConsoleGoto(kPromptColumn, kPromptRow);
+  con.SetTextColour(7);
+  con.SetTextBackground(0);
+  return widgets::LineInput(t.machine, typed, kFileNameLength, 1, 255) && !typed.empty();
+}
+
+}  // namespace
+
+void SaveInstrumentFile(InstrumentsContext& t) {
+  std::string typed;
+  if (!TypeFileName(t, typed)) return;
+  // The typed name stays on the prompt line until it is next blanked.
+  const auto format = song::SaveFormatForName(typed);
+  const std::vector<uint8_t> bytes = song::WriteInstrument(format, t.maker.EditBuffer, t.maker.NameBuffer);
+  const int code = t.Files().WriteFileSafely(platform::TypedNameToPath(typed), bytes);
+  if (code != platform::dos_error::kNone) {
+    ShowPromptMessage(t, PromptLineMessage("Cannot save ", typed, platform::DosErrorText(code)));
+  }
+}
+
+bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path) {
+  return filereq::RequestFile(t.machine, t.requester, t.FileMaskIns, path);
+}
+
+void LoadInstrumentFile(InstrumentsContext& t) {
+  t.Con().ConsoleGoto(kPromptColumn, kPromptRow);
+  std::string path;
+  const bool chosen = ChooseInstrumentFile(t, path);
+  t.Con().SetTextColour(7);
+  t.Con().SetTextBackground(0);
+  if (!chosen) return;
+  const std::string shownName = platform::Utf8ToCp437(path);
+  std::vector<uint8_t> bytes;
+  const int code = t.Files().ReadWholeFile(path, kInstrumentReadLimit, bytes);
+  if (code != platform::dos_error::kNone) {
+    ShowPromptMessage(t, PromptLineMessage("Cannot load ", shownName, platform::DosErrorText(code)));
+    return;
+  }
+  const song::InstrumentReadResult read = song::ReadInstrumentFile(bytes);
+  if (!read.Ok()) {
+    ShowPromptMessage(t, PromptLineMessage("Cannot load ", shownName, read.reason));
+    return;
+  }
+  t.maker.EditBuffer = read.contents.instrument;
+  t.maker.NameBuffer = read.contents.name;
+  t.maker.Values = song::UnpackParams(t.maker.EditBuffer);
+  ShowAllParams(t);
+  SendInstrument(t);
+}
+
+}  // namespace fennick::instruments

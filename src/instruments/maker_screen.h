@@ -1,0 +1,43 @@
+// What the instrument maker draws: its 21-line box over the main screen, the value cells, the
+// instrument number and name, the cursor highlight (attribute bytes only) and the prompt line
+// (row 20, columns 3..49). Everything ends in light grey on black.
+#pragma once
+
+#include <string_view>
+
+namespace fennick::instruments {
+
+struct InstrumentsContext;
+
+inline constexpr int kPromptRow = 20;
+inline constexpr int kPromptColumn = 3;
+inline constexpr int kPromptWidth = 47;
+inline constexpr int kNameRow = 18;
+inline constexpr int kNameColumn = 28;
+inline constexpr int kNameWidth = 16;
+
+// The 21 lines of 52 characters from column 1, row 1, drawn over whatever is there.
+void DrawMakerBox(InstrumentsContext& t);
+// The value of parameter `index` at its cell in the current colours: the cell's three columns
+// blanked, then the value right-aligned in two.
+void ShowParamValue(InstrumentsContext& t, int index);
+// The instrument number and the name (its sixteen columns blanked first), in the current colours.
+void ShowInstrumentNumber(InstrumentsContext& t);
+void ShowName(InstrumentsContext& t);
+// All 26 values, the number and the name, then the cursor highlight.
+void ShowAllParams(InstrumentsContext& t);
+// White on blue on the area of `position`, or back to light grey on black.
+void PaintCursorArea(InstrumentsContext& t, int position, bool highlighted);
+// Moves the cursor highlight to `position` (the old area is painted back first).
+void MoveCursorTo(InstrumentsContext& t, int position);
+
+// 47 blanks on the prompt line.
+void BlankPromptLine(InstrumentsContext& t);
+// A note name (three characters) at the start of the prompt line; a failure message shown there
+// is blanked first.
+void ShowNoteName(InstrumentsContext& t, std::string_view name);
+// One line saying what failed (code page 437, at most 47 characters), with a beep. It stays
+// until the prompt line is next blanked or a note name replaces it.
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message);
+
+}  // namespace fennick::instruments
