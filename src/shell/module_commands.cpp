@@ -94,28 +94,22 @@ void SaveCompressed(Tracker& t) {
   editor::PlaceEditCursor(t);
 }
 
-void LoadModule(Tracker& t) {
+namespace {
+
+// A load command: the requester with `mask`, then `load` on the chosen file.
+void LoadThroughRequester(Tracker& t, const std::string& mask, bool (*load)(Tracker&, const std::string&)) {
   std::string path;
-  if (filereq::RequestFile(t.machine, t.requester, t.shell.FileMaskSong, path)) {
-    t.Con().SetTextColour(7);
-    t.Con().SetTextBackground(0);
-    LoadModuleAndReport(t, path);
-  }
+  const bool chosen = filereq::RequestFile(t.machine, t.requester, mask, path);
   t.Con().SetTextColour(7);
   t.Con().SetTextBackground(0);
+  if (chosen) load(t, path);
   editor::PlaceEditCursor(t);
 }
 
-void ImportMod(Tracker& t) {
-  std::string path;
-  if (filereq::RequestFile(t.machine, t.requester, t.shell.FileMaskMod, path)) {
-    t.Con().SetTextColour(7);
-    t.Con().SetTextBackground(0);
-    ImportModAndReport(t, path);
-  }
-  t.Con().SetTextColour(7);
-  t.Con().SetTextBackground(0);
-  editor::PlaceEditCursor(t);
-}
+}  // namespace
+
+void LoadModule(Tracker& t) { LoadThroughRequester(t, t.shell.FileMaskSong, LoadModuleAndReport); }
+
+void ImportMod(Tracker& t) { LoadThroughRequester(t, t.shell.FileMaskMod, ImportModAndReport); }
 
 }  // namespace fennick::shell

@@ -12,6 +12,7 @@
 #include "replay/replay_fixture.h"
 #include "shell/module_load.h"
 #include "song/module_file.h"
+#include "song_samples.h"
 
 namespace fennick {
 namespace {
@@ -20,26 +21,7 @@ using song::ModuleLayout;
 using song::ReadStatus;
 using Bytes = std::vector<uint8_t>;
 
-// A song with every field filled to its last byte, so a misplaced field shows.
-void FillSong(song::Song& s, int patterns, uint8_t seed) {
-  for (int i = 0; i < 31; ++i) {
-    for (int b = 0; b < 11; ++b) s.Instruments[static_cast<size_t>(i)][b] = static_cast<uint8_t>(seed + i * 11 + b);
-    auto& name = s.InstrumentNames[static_cast<size_t>(i)];
-    name.length = static_cast<uint8_t>((seed + i) % 17);
-    for (int c = 0; c < 16; ++c) name.characters[static_cast<size_t>(c)] = static_cast<uint8_t>('A' + (seed + i + c) % 26);
-  }
-  for (int p = 0; p < 256; ++p) s.OrderList[static_cast<size_t>(p)] = static_cast<uint8_t>((seed + p) % patterns);
-  s.Patterns.ReleaseAll();
-  for (int p = 0; p < patterns; ++p) {
-    s.Patterns.slots[static_cast<size_t>(p)] = std::make_unique<song::Pattern>();
-    uint8_t* bytes = s.Patterns[p].Bytes();
-    for (size_t i = 0; i < song::kPatternBytes; ++i) bytes[i] = static_cast<uint8_t>((seed + p * 7 + i) % 16);
-  }
-  s.Patterns.PatternCount = static_cast<uint16_t>(patterns);
-  s.SongLength = static_cast<uint8_t>(std::min(patterns + 2, 255));
-  s.RestartPosition = 1;
-  s.FrameRate = static_cast<uint16_t>(60 + seed);
-}
+using song_samples::FillSong;
 
 void Le16(Bytes& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v & 0xFF));
