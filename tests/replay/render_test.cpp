@@ -99,8 +99,8 @@ class RecordingSink : public commands::RenderSink {
     begun = true;
     return true;
   }
-  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string&) override {
-    writes.push_back({sample, reg, value});
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+    writes.push_back({commands::ChipSampleOf(clock), reg, value});
     return true;
   }
   bool Samples(const int16_t*, size_t count, std::string&) override {
