@@ -151,7 +151,17 @@ int RunCommandLine(const std::vector<std::string>& args) {
   render->add_option("--loops", p.render.render.passes,
                      "play the song N times, each time again from where it goes back to (for .vgm: the "
                      "loops a player is asked for)")
-      ->check(Range(1, kMostLoops, "loops"))
+      ->check(CLI::Validator(
+          [](const std::string& v) -> std::string {
+            try {
+              size_t used = 0;
+              const int n = std::stoi(v, &used);
+              if (used == v.size() && n >= 1 && n <= kMostLoops) return {};
+            } catch (...) {
+            }
+            return "takes 1 to " + std::to_string(kMostLoops) + " passes of the song, not \"" + v + "\"";
+          },
+          "1..1000", "loops"))
       ->type_name("N");
   render->add_option("--fade", p.render.fadeSeconds, "fade the last S seconds out")
       ->check(Range(0, kMostFadeSeconds, "seconds", false))
