@@ -356,5 +356,32 @@ TEST_F(VgmTest, AFadeIsWrittenIntoTheLevelsAndTheFileEndsWithoutALoop) {
   }
 }
 
+// File names are bytes: UTF-8 becomes UTF-16 (pairs beyond the first plane), and a byte that is
+// not UTF-8 is the replacement character.
+TEST(VgmTag, TheSongsNameIsSpelledInUtf16) {
+  const std::vector<std::pair<std::string, std::u16string>> names = {
+      {"song.fnk", u"song.fnk"},
+      {"\xC3\xBC" "ber.fnk", u"\u00FCber.fnk"},
+      {"\xE6\x9B\xB2", u"\u66F2"},
+      {"\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
+      {"a\xFF" "b\xC3", u"a\uFFFDb\uFFFD"},
+      {"\xC0\xAF\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // an overlong form, a surrogate
+  };
+  for (const auto& [bytes, expected] : names) {
+    commands::VgmContent c;
+    c.title = bytes;
+    c.program = "Fennick";
+    c.endClock = 1193180;
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(commands::BuildVgm(c, file, error)) << error;
+    VgmRead v;
+    ASSERT_TRUE(ReadVgm(file, v));
+    EXPECT_EQ(v.tags[0], expected) << bytes;
+    EXPECT_EQ(v.tags[9], u"Fennick");
+    EXPECT_EQ(v.totalSamples, 44100u);
+  }
+}
+
 }  // namespace
 }  // namespace fennick
