@@ -161,7 +161,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
             }
             return "takes 1 to " + std::to_string(kMostLoops) + " passes of the song, not \"" + v + "\"";
           },
-          "1..1000", "loops"))
+          "1.." + std::to_string(kMostLoops), "loops"))
       ->type_name("N");
   render->add_option("--fade", p.render.fadeSeconds, "fade the last S seconds out")
       ->check(Range(0, kMostFadeSeconds, "seconds", false))
