@@ -12,6 +12,7 @@
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
 #include "commands/tracker_command.h"
+#include "commands/vgm_file.h"
 #include "host/audio/audio_output.h"
 #include "shell/program.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr double kMostSeconds = 1e6;
 constexpr uint64_t kMostFrames = 1000000000ULL;
+constexpr int kMostLoops = 1000;
+constexpr double kMostFadeSeconds = 600, kMostGainDb = 60;
 constexpr int kFewestBufferMs = 1, kMostBufferMs = 500;
 
 // The sound options the tracker and the tone command share.
@@ -132,9 +135,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
   CLI::App* render = app.add_subcommand("render", "play a song into a sound file, without the screen");
   render->set_help_flag("-h,--help", "show this help and exit");
   render->add_option("song", p.render.render.songPath, "the song")->required()->type_name("SONG.fnk");
-  render->add_option("out", p.render.outPath, "the sound file to write (.wav or .flac)")
+  render->add_option("out", p.render.outPath, "the file to write: sound (.wav, .flac) or register writes (.vgm)")
       ->required()
-      ->type_name("OUT.wav|OUT.flac");
+      ->type_name("OUT.wav|OUT.flac|OUT.vgm");
   render->add_option("--rate", p.render.rate, "sample rate of the file in Hz")
       ->check(Range(1000, 768000, "Hz"))
       ->type_name("HZ");
@@ -148,6 +151,40 @@ int RunCommandLine(const std::vector<std::string>& args) {
   AddMuteOption(*render, p.render.render.mute);
   render->add_option("--opl-script", p.render.scriptPath, "also write the chip's register writes as a script")
       ->type_name("FILE");
+  render->add_option("--loops", p.render.render.passes,
+                     "play the song N times, each time again from where it goes back to (for .vgm: the "
+                     "loops a player is asked for)")
+      ->check(CLI::Validator(
+          [](const std::string& v) -> std::string {
+            try {
+              size_t used = 0;
+              const int n = std::stoi(v, &used);
+              if (used == v.size() && n >= 1 && n <= kMostLoops) return {};
+            } catch (...) {
+            }
+            return "takes 1 to " + std::to_string(kMostLoops) + " passes of the song, not \"" + v + "\"";
+          },
+          "1.." + std::to_string(kMostLoops), "loops"))
+      ->type_name("N");
+  render->add_option("--fade", p.render.fadeSeconds, "fade the last S seconds out")
+      ->check(Range(0, kMostFadeSeconds, "seconds", false))
+      ->type_name("S");
+  render->add_option("--gain", p.render.gainDb, "scale the sound by DB decibels; clipped samples are counted")
+      ->check(Range(-kMostGainDb, kMostGainDb, "dB"))
+      ->type_name("DB");
+  render->add_option("--stems", p.render.stemsDir, "also write one sound file per channel played into DIR")
+      ->type_name("DIR");
+  render->callback([&p, render] {
+    // A VGM file holds register writes: there is no sound in it to scale, resample or split.
+    if (!SoundFormatFor(p.render.outPath, p.render.format) || p.render.format != SoundFormat::Vgm) return;
+    for (const char* option : {"--rate", "--gain", "--stems"}) {
+      if (render->count(option) > 0) throw CLI::ValidationError(option, "is for .wav and .flac files, not .vgm");
+    }
+    if (p.render.render.passes && *p.render.render.passes > kVgmMostLoops && !p.render.fadeSeconds) {
+      throw CLI::ValidationError("--loops", "a VGM file asks for at most " + std::to_string(kVgmMostLoops) +
+                                                " loops, not " + std::to_string(*p.render.render.passes));
+    }
+  });
 
   CLI::App* import = app.add_subcommand("import", "bring the patterns and order list of an Amiga MOD into a new song");
   import->set_help_flag("-h,--help", "show this help and exit");
@@ -176,7 +213,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
       throw CLI::ValidationError(p.render.outPath, "is a directory");
     }
     if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {
-      throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav or .flac");
+      throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav, .flac or .vgm");
     }
     if (app.got_subcommand(render) || app.got_subcommand(tone) || app.got_subcommand(import) ||
         app.got_subcommand(compress)) {

@@ -1,80 +1,128 @@
 // The render command line: options, the output files, the progress bar.
 #include "commands/render_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 
+#include "commands/output_level.h"
 #include "commands/song_render.h"
 #include "commands/sound_file.h"
-#include "opl2/timing.h"
+#include "commands/vgm_file.h"
 #include "opl2/script.h"
+#include "opl2/timing.h"
 #include "opl2/wav.h"
-#include "platform/dos.h"
+#include "shell/program.h"
 
 namespace fennick::commands {
 
 namespace {
 
-// The sound file and the register script, opened only once the song has loaded.
-class FileSink : public RenderSink {
+namespace fs = std::filesystem;
+
+std::string ScriptHeader(const RenderCommandLine& cl) {
+  std::string header = "fennick render " + cl.render.songPath;
+  if (cl.render.frames) header += " frames=" + std::to_string(*cl.render.frames);
+  if (cl.render.seconds) header += " seconds=" + std::to_string(*cl.render.seconds);
+  if (cl.render.passes) header += " loops=" + std::to_string(*cl.render.passes);
+  header += " mute=";
+  if (cl.render.mute.empty()) header += "-";
+  for (size_t i = 0; i < cl.render.mute.size(); ++i) {
+    if (i) header += ',';
+    header += std::to_string(cl.render.mute[i] + 1);
+  }
+  return header;
+}
+
+// The register script, kept while the render runs and written whole at the end, the way a save
+// is (never half a file under its name).
+class ScriptFile {
  public:
-  FileSink(const RenderCommandLine& cl, bool rf64) : cl_(cl), rf64_(rf64) {}
+  ScriptFile(const RenderCommandLine& cl, bool wanted) : path_(wanted ? cl.scriptPath : std::nullopt) {
+    if (path_) script_.emplace(ScriptHeader(cl));
+  }
+  void Write(platform::PcClock clock, uint8_t reg, uint8_t value) {
+    if (script_) script_->Write(ChipSampleOf(clock), reg, value);
+  }
+  bool Finish(std::string& error) {
+    if (!script_) return true;
+    const std::string& text = script_->Text();
+    return WriteWholeFile(*path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
+  }
+
+ private:
+  std::optional<std::string> path_;
+  std::optional<opl2::ScriptWriter> script_;
+};
+
+// The sound file (and the script), opened only once the song has loaded.
+class SoundSink : public RenderSink {
+ public:
+  SoundSink(const RenderCommandLine& cl, std::string path, bool withScript, bool rf64)
+      : cl_(cl), path_(std::move(path)), script_(cl, withScript), rf64_(rf64) {}
 
   bool Begin(std::string& error) override {
-    sound_ = std::make_unique<SoundFileWriter>(cl_.outPath, cl_.format, opl2::kSampleRate,
-                                                     opl2::kWavSampleRate, cl_.rate);
+    sound_ = std::make_unique<SoundFileWriter>(path_, cl_.format, opl2::kSampleRate, opl2::kWavSampleRate, cl_.rate);
     sound_->SetWavLimit(rf64_, cl_.wavLimitBytes);
     if (!sound_->Open(error)) return false;
-    if (cl_.scriptPath) {
-      std::string header = "fennick render " + cl_.render.songPath;
-      if (cl_.render.frames) header += " frames=" + std::to_string(*cl_.render.frames);
-      if (cl_.render.seconds) header += " seconds=" + std::to_string(*cl_.render.seconds);
-      header += " mute=";
-      if (cl_.render.mute.empty()) header += "-";
-      for (size_t i = 0; i < cl_.render.mute.size(); ++i) {
-        if (i) header += ',';
-        header += std::to_string(cl_.render.mute[i] + 1);
-      }
-      script_.emplace(header);
-    }
+    const auto fadeSamples =
+        static_cast<uint64_t>(std::llround(cl_.fadeSeconds.value_or(0) * opl2::kSampleRate));
+    level_ = std::make_unique<OutputLevel>(cl_.gainDb, fadeSamples,
+                                           [this](const int16_t* s, size_t n, std::string& e) {
+                                             return sound_->Write(s, n, e);
+                                           });
     return true;
   }
 
-  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string&) override {
-    if (script_) script_->Write(sample, reg, value);
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+    script_.Write(clock, reg, value);
     return true;
   }
 
   bool Samples(const int16_t* samples, size_t count, std::string& error) override {
-    return sound_->Write(samples, count, error);
+    return level_->Write(samples, count, error);
   }
 
-  // The script is written whole, the way a save is (never half a file under its name).
   bool Finish(std::string& error) {
-    if (script_) {
-      const std::string& text = script_->Text();
-      const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-      if (int code = platform::Dos().WriteFileSafely(*cl_.scriptPath, {bytes, text.size()}); code != 0) {
-        error = *cl_.scriptPath + ": cannot write: " + platform::DosErrorText(code);
-        return false;
-      }
-    }
-    return sound_->Finish(error);
+    return level_->Finish(error) && script_.Finish(error) && sound_->Finish(error);
   }
 
   bool TooBigForWav() const { return sound_ && sound_->TooBigForWav(); }
+  uint64_t Clipped() const { return (level_ ? level_->Clipped() : 0) + (sound_ ? sound_->Clipped() : 0); }
 
  private:
   const RenderCommandLine& cl_;
+  std::string path_;
+  ScriptFile script_;
   bool rf64_;
   std::unique_ptr<SoundFileWriter> sound_;
-  std::optional<opl2::ScriptWriter> script_;
+  std::unique_ptr<OutputLevel> level_;
+};
+
+// The register writes for a VGM file (and the script).
+class VgmSink : public RenderSink {
+ public:
+  explicit VgmSink(const RenderCommandLine& cl) : script_(cl, true) {}
+  bool Begin(std::string&) override { return true; }
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+    writes.push_back({clock, reg, value});
+    script_.Write(clock, reg, value);
+    return true;
+  }
+  bool Samples(const int16_t*, size_t, std::string&) override { return true; }
+  bool FinishScript(std::string& error) { return script_.Finish(error); }
+
+  std::vector<VgmWrite> writes;
+
+ private:
+  ScriptFile script_;
 };
 
 class ProgressBar {
@@ -90,14 +138,14 @@ class ProgressBar {
     lastSeconds_ = seconds;
     std::string bar(static_cast<size_t>(filled), '#');
     bar.resize(kWidth, '.');
-    std::fprintf(stderr, "\r[%s] %d:%02d  position %d of %d ", bar.c_str(), seconds / 60, seconds % 60,
-                 p.positionsPlayed, p.songLength);
+    std::fprintf(stderr, "\r[%s] %d:%02d  position %d of %d, pass %d ", bar.c_str(), seconds / 60, seconds % 60,
+                 p.positionsPlayed, p.songLength, p.pass);
     std::fflush(stderr);
     shown_ = true;
   }
   void Clear() {
     if (!shown_) return;
-    std::fprintf(stderr, "\r%*s\r", kWidth + 40, "");
+    std::fprintf(stderr, "\r%*s\r", kWidth + 50, "");
     std::fflush(stderr);
     shown_ = false;
   }
@@ -109,31 +157,131 @@ class ProgressBar {
   int lastFilled_ = -1, lastSeconds_ = -1;
 };
 
-}  // namespace
-
-int RunRender(const RenderCommandLine& cl) {
-  std::string error;
+struct SoundRender {
   RenderResult result;
+  uint64_t clipped = 0;
+};
+
+// One sound file of the song as `options` play it.
+SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& options, const std::string& path,
+                            bool withScript) {
+  SoundRender r;
   // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64.
   for (bool rf64 : {false, true}) {
-    FileSink sink(cl, rf64);
+    SoundSink sink(cl, path, withScript, rf64);
     ProgressBar bar;
-    result = RenderSong(cl.render, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
+    r.result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
     bar.Clear();
-    if (!result.ok && sink.TooBigForWav()) continue;
-    if (result.ok && !sink.Finish(error)) {
-      result.ok = false;
-      result.error = error;
+    if (!r.result.ok && sink.TooBigForWav()) continue;
+    std::string error;
+    if (r.result.ok && !sink.Finish(error)) {
+      r.result.ok = false;
+      r.result.error = error;
     }
+    r.clipped = sink.Clipped();
     break;
   }
-  if (!result.ok) {
-    std::fprintf(stderr, "fennick render: %s\n", result.error.c_str());
-    return 1;
+  return r;
+}
+
+void ReportClipping(const RenderCommandLine& cl, const std::string& path, uint64_t clipped) {
+  if (clipped == 0) return;
+  std::fprintf(stderr, "fennick render: %s: %llu samples clipped at a gain of %g dB\n", path.c_str(),
+               static_cast<unsigned long long>(clipped), cl.gainDb);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int Fail(const std::string& error) {
+  std::fprintf(stderr, "fennick render: %s\n", error.c_str());
+  return 1;
+}
+
+int RunVgmRender(const RenderCommandLine& cl) {
+  RenderOptions options = cl.render;
+  options.chipSound = false;
+  // The file holds the song once with its loop marked, and asks a player for the loops; a fade
+  // can only be written into a sound that ends, so then every pass is in the file.
+  if (options.passes && !cl.fadeSeconds) options.passes = 1;
+  VgmSink sink(cl);
+  ProgressBar bar;
+  const RenderResult result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
+  bar.Clear();
+  if (!result.ok) return Fail(result.error);
+
+  VgmContent content;
+  content.writes = std::move(sink.writes);
+  content.endClock = result.endClock;
+  if (!cl.fadeSeconds && !result.endedByLimit && result.passes >= 1 && result.repeatClock) {
+    content.loopClock = result.repeatClock;
+    content.loops = cl.render.passes.value_or(0);
   }
+  if (cl.fadeSeconds) {
+    const auto fade = static_cast<platform::PcClock>(std::llround(*cl.fadeSeconds * platform::kPcClockHz));
+    content.fadeStart = result.endClock - std::min(result.endClock, fade);
+  }
+  content.title = fs::path(cl.render.songPath).filename().string();
+  content.program = shell::kProgramName;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!BuildVgm(content, bytes, error)) return Fail(cl.outPath + ": " + error);
+  if (!sink.FinishScript(error) || !WriteWholeFile(cl.outPath, bytes, error)) return Fail(error);
   for (const auto& w : result.warnings) {
     std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
   }
+  return 0;
+}
+
+}  // namespace
+
+int RunRender(const RenderCommandLine& cl) {
+  if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl);
+  if (cl.stemsDir && fs::exists(*cl.stemsDir) && !fs::is_directory(*cl.stemsDir)) {
+    return Fail(*cl.stemsDir + ": is not a directory");
+  }
+  std::vector<std::string> written;
+  // A failure leaves nothing behind: the files this command has already finished go too.
+  auto failAndRemove = [&written](const std::string& error) {
+    for (const auto& path : written) {
+      if (IsRegularFile(path)) std::remove(path.c_str());
+    }
+    return Fail(error);
+  };
+
+  const SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true);
+  if (!mix.result.ok) return Fail(mix.result.error);
+  written.push_back(cl.outPath);
+  std::vector<std::pair<std::string, uint64_t>> clipped{{cl.outPath, mix.clipped}};
+
+  if (cl.stemsDir) {
+    std::error_code ec;
+    fs::create_directories(*cl.stemsDir, ec);
+    if (ec) return failAndRemove(*cl.stemsDir + ": cannot create: " + FileErrorText(ec.value()));
+    const fs::path out(cl.outPath);
+    for (int k = 0; k < 9; ++k) {
+      if (!(mix.result.channelsUsed & (1u << k))) continue;
+      RenderOptions options = cl.render;
+      options.soundingChannels = static_cast<uint16_t>(1u << k);
+      const std::string path = (fs::path(*cl.stemsDir) / (out.stem().string() + "-" + std::to_string(k + 1) +
+                                                           out.extension().string()))
+                                   .string();
+      const SoundRender stem = RenderSoundFile(cl, options, path, false);
+      if (!stem.result.ok) return failAndRemove(stem.result.error);
+      written.push_back(path);
+      clipped.emplace_back(path, stem.clipped);
+    }
+    if (mix.result.channelsUsed == 0) {
+      std::fprintf(stderr, "fennick render: %s: no channel plays a note, so there are no stems\n",
+                   cl.render.songPath.c_str());
+    }
+  }
+  for (const auto& w : mix.result.warnings) {
+    std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
+  }
+  for (const auto& [path, count] : clipped) ReportClipping(cl, path, count);
   return 0;
 }
 

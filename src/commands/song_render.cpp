@@ -30,14 +30,26 @@ struct PendingWrite {
   uint8_t reg, value;
 };
 
+// The start of a row the first pass played.
+struct RowStart {
+  uint16_t position;
+  uint16_t row;
+  platform::PcClock clock;
+};
+
 class Render : public replay::PlaybackObserver {
  public:
   Render(const RenderOptions& options, RenderSink& sink, const std::function<void(const RenderProgress&)>& progress)
       : options_(options), sink_(sink), progress_(progress) {
     buffer_.resize(8192);
+    // Without a pass count a limit alone ends playback; without either, one pass.
+    passesWanted_ = options.passes ? std::max(1, *options.passes) : (options.seconds || options.frames) ? 0 : 1;
   }
 
   void OnWrite(platform::PcClock clock, uint8_t reg, uint8_t value) {
+    if (reg >= 0xB0 && reg <= 0xB8 && !(options_.soundingChannels & (1u << (reg - 0xB0)))) {
+      value = static_cast<uint8_t>(value & ~0x20);  // an unheard channel never keys on
+    }
     if (!begun_) {
       pending_.push_back({clock, reg, value});
       return;
@@ -56,6 +68,10 @@ class Render : public replay::PlaybackObserver {
 
   // Generates chip samples up to (not including) sample `end`.
   void GenerateTo(uint64_t end) {
+    if (!options_.chipSound) {
+      silentPosition_ = std::max(silentPosition_, end);
+      return;
+    }
     while (chip_.Position() < end) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - chip_.Position()));
       chip_.Generate(buffer_.data(), n);
@@ -71,25 +87,40 @@ class Render : public replay::PlaybackObserver {
   }
 
   uint64_t Frames() const { return tracker_->machine.InterruptsTaken() - framesAtStart_; }
-  uint64_t ChipSamples() const { return chip_.Position(); }
+  uint64_t ChipSamples() const { return options_.chipSound ? chip_.Position() : silentPosition_; }
+  int PassesPlayed() const { return passesPlayed_; }
+  bool EndedByLimit() const { return endedByLimit_; }
+  std::optional<platform::PcClock> RepeatClock() const { return repeatClock_; }
+  uint16_t ChannelsUsed() const { return channelsUsed_; }
 
-  bool StartPosition(replay::ReplayContext&, uint16_t position) override {
-    // The song ends where it would start a position it has already played: the wrap to the
-    // restart position, or a jump back.
-    if (position < played_.size()) {
-      if (played_[position]) return false;
-      played_[position] = true;
+  bool StartPosition(replay::ReplayContext& t, uint16_t position) override {
+    if (position < played_.size() && played_[position]) {
+      // The song goes back to a position this pass has played: the pass ends here.
+      if (passesPlayed_ == 0) FindRepeat(position, t.replay.StartRow);
+      ++passesPlayed_;
+      if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) return false;
+      played_.fill(false);
     }
+    if (position < played_.size()) played_[position] = true;
+    position_ = position;
+    row_ = t.replay.StartRow;
+    if (passesPlayed_ == 0 && row_ < song::kRows) firstPass_.push_back({position, row_, t.machine.Clock()});
     ++positionsPlayed_;
     Report();
     return true;
   }
 
   bool StopAfterRow(replay::ReplayContext& t) override {
+    NoteChannelsUsed(t);
+    ++row_;
+    if (passesPlayed_ == 0 && row_ < song::kRows && !t.replay.EndOfPattern) {
+      firstPass_.push_back({position_, row_, t.machine.Clock()});
+    }
     Report();
-    if (options_.frames && Frames() >= *options_.frames) return true;
-    if (options_.seconds &&
-        static_cast<double>(t.machine.Clock()) >= *options_.seconds * static_cast<double>(platform::kPcClockHz)) {
+    if ((options_.frames && Frames() >= *options_.frames) ||
+        (options_.seconds &&
+         static_cast<double>(t.machine.Clock()) >= *options_.seconds * static_cast<double>(platform::kPcClockHz))) {
+      endedByLimit_ = true;
       return true;
     }
     return false;
@@ -98,14 +129,36 @@ class Render : public replay::PlaybackObserver {
  private:
   void Deliver(platform::PcClock clock, uint8_t reg, uint8_t value) {
     std::string error;
-    if (!sink_.RegisterWrite(clock / platform::kPcClocksPerChipSample + 1, reg, value, error)) {
-      throw RenderAborted{error};
-    }
+    if (!sink_.RegisterWrite(clock, reg, value, error)) throw RenderAborted{error};
+    if (!options_.chipSound) return;
     while (!chip_.Offer({clock, reg, value})) {
       // The chip's queue is full: produce the sound up to this write, which applies the ones
       // queued before it.
       const uint64_t upTo = std::max<uint64_t>(clock / platform::kPcClocksPerChipSample, chip_.Position() + 1);
       GenerateTo(upTo);
+    }
+  }
+
+  // Where the first pass began the row the song now goes back to, if it played that row.
+  void FindRepeat(uint16_t position, uint16_t row) {
+    for (const RowStart& r : firstPass_) {
+      if (r.position == position && r.row == row) {
+        repeatClock_ = r.clock;
+        break;
+      }
+    }
+    firstPass_.clear();
+    firstPass_.shrink_to_fit();
+  }
+
+  // The row just played: a channel that is playing and has a note in it is used.
+  void NoteChannelsUsed(replay::ReplayContext& t) {
+    if (row_ >= song::kRows) return;
+    for (int k = 0; k < song::kChannels; ++k) {
+      if (t.replay.ChannelEnabled[static_cast<size_t>(k)] == 1 &&
+          song::SafeNote(t.replay.PlayedPattern.At(row_, k)) != 0) {
+        channelsUsed_ = static_cast<uint16_t>(channelsUsed_ | (1u << k));
+      }
     }
   }
 
@@ -115,14 +168,16 @@ class Render : public replay::PlaybackObserver {
     p.chipSamples = tracker_->machine.Clock() / platform::kPcClocksPerChipSample;
     p.positionsPlayed = positionsPlayed_;
     p.songLength = songLength_;
+    p.pass = passesPlayed_ + 1;
     if (options_.frames) {
       p.fraction = static_cast<double>(Frames()) / static_cast<double>(std::max<uint64_t>(1, *options_.frames));
     } else if (options_.seconds) {
       p.fraction = static_cast<double>(tracker_->machine.Clock()) /
                    (*options_.seconds * static_cast<double>(platform::kPcClockHz));
     } else {
-      const double row = tracker_->editor.CursorRow / 64.0;
-      p.fraction = (std::max(0, positionsPlayed_ - 1) + row) / std::max(1, songLength_);
+      const int playedInPass = static_cast<int>(std::count(played_.begin(), played_.end(), true));
+      const double inPass = (std::max(0, playedInPass - 1) + row_ / 64.0) / std::max(1, songLength_);
+      p.fraction = (passesPlayed_ + std::min(1.0, inPass)) / std::max(1, passesWanted_);
     }
     // An estimate; it never goes back.
     fraction_ = std::max(fraction_, std::clamp(p.fraction, 0.0, 1.0));
@@ -134,6 +189,7 @@ class Render : public replay::PlaybackObserver {
   RenderSink& sink_;
   const std::function<void(const RenderProgress&)>& progress_;
   host::ChipRenderer chip_;  // the chip and its stamped writes, as the audio thread renders them
+  uint64_t silentPosition_ = 0;  // the sound's length when no samples are made
   std::vector<int16_t> buffer_;
   std::vector<PendingWrite> pending_;
   bool begun_ = false;
@@ -141,6 +197,14 @@ class Render : public replay::PlaybackObserver {
   uint64_t framesAtStart_ = 0;
   int songLength_ = 1;
   int positionsPlayed_ = 0;
+  int passesWanted_ = 1;  // 0: until a limit
+  int passesPlayed_ = 0;
+  bool endedByLimit_ = false;
+  uint16_t position_ = 0;
+  uint16_t row_ = 0;
+  std::vector<RowStart> firstPass_;
+  std::optional<platform::PcClock> repeatClock_;
+  uint16_t channelsUsed_ = 0;
   double fraction_ = 0;
   std::array<bool, 256> played_{};
 };
@@ -177,6 +241,10 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     t.replay.Observer = nullptr;
     result.endClock = machine.Clock();
     result.frames = render->Frames();
+    result.passes = render->PassesPlayed();
+    result.endedByLimit = render->EndedByLimit();
+    result.repeatClock = render->RepeatClock();
+    result.channelsUsed = render->ChannelsUsed();
     // The sound covers every PC clock of the run, the last write's sample included.
     render->GenerateTo((result.endClock + platform::kPcClocksPerChipSample - 1) / platform::kPcClocksPerChipSample);
     result.chipSamples = render->ChipSamples();

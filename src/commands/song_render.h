@@ -1,8 +1,10 @@
 // Rendering a song on the headless host in virtual time: start-up and the load from clock 0,
 // time run to the next timer interrupt, then Play Song as Alt-P starts it from position 0,
-// until the song would start a position it has already played (or a limit is reached), then
-// the final SilenceAllVoices. Every register write goes to a chip at its PC clock; the chip's
-// samples from sample 0 to the end of playback and the writes themselves go to a sink.
+// for a number of passes of the song (or until a limit is reached), then the final
+// SilenceAllVoices. A pass ends where the song would start a position it has already played in
+// that pass (the wrap to the restart position, or a jump back); the next pass begins there.
+// Every register write goes to a chip at its PC clock; the chip's samples from sample 0 to the
+// end of playback and the writes themselves go to a sink.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace fennick::commands {
+
+inline constexpr uint16_t kAllChannels = 0x1FF;
 
 struct RenderOptions {
   std::string songPath;
   std::optional<double> seconds;   // stop after the row in which this much sound is reached
   std::optional<uint64_t> frames;  // or after the row in which this many interrupts have come
   std::vector<int> mute;           // channels 0..8 switched off before playing
+  // Passes of the song to play. Without it: one pass, or as many as a limit above takes.
+  std::optional<int> passes;
+  // Channels (bit n: channel n) whose key-ons reach the chip; the others play on, unheard, so
+  // the timing and every effect stay those of the whole song.
+  uint16_t soundingChannels = kAllChannels;
+  bool chipSound = true;  // false: no chip samples are made (the sink gets the writes alone)
 };
 
 class RenderSink {
@@ -26,16 +38,21 @@ class RenderSink {
   // Called once the song has loaded, before anything else reaches the sink; false (with a
   // reason) ends the render.
   virtual bool Begin(std::string& error) = 0;
-  // A performed register write, at the chip sample it takes effect on (floor(clock / 24) + 1).
-  virtual bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string& error) = 0;
+  // A performed register write, made in PC clock `clock` (it takes effect on chip sample
+  // ChipSampleOf(clock)).
+  virtual bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string& error) = 0;
   // The next chip samples, in order from sample 0.
   virtual bool Samples(const int16_t* samples, size_t count, std::string& error) = 0;
 };
+
+// The first chip sample that begins after PC clock `clock`: where a write made then is heard.
+constexpr uint64_t ChipSampleOf(platform::PcClock clock) { return clock / platform::kPcClocksPerChipSample + 1; }
 
 struct RenderProgress {
   uint64_t chipSamples = 0;    // sound produced so far
   int positionsPlayed = 0;     // distinct song positions started
   int songLength = 0;
+  int pass = 1;
   double fraction = 0;         // an estimate of how much is done, 0..1
 };
 
@@ -46,6 +63,13 @@ struct RenderResult {
   uint64_t chipSamples = 0;
   uint64_t frames = 0;                // interrupts since playback began
   uint64_t endClock = 0;              // PC clock at the end of the final silencing
+  int passes = 0;                     // passes played to their end
+  bool endedByLimit = false;          // --seconds or --frames ended playback
+  // Where the first pass began the row that the song goes back to after it (the restart
+  // position's first row, or a jump's target), when the first pass was played to its end and
+  // reached that row: from here on, the song repeats.
+  std::optional<platform::PcClock> repeatClock;
+  uint16_t channelsUsed = 0;          // bit n: a note was played in channel n
 };
 
 RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,

@@ -84,7 +84,44 @@ bool SoundFormatFor(const std::string& path, SoundFormat& format) {
     format = SoundFormat::Flac;
     return true;
   }
+  if (EndsWith(lower, ".vgm")) {
+    format = SoundFormat::Vgm;
+    return true;
+  }
   return false;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = path + ": cannot create: is a directory";
+    return false;
+  }
+  const std::string temp = WritingName(path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = path + ": cannot create: " + FileErrorText(errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = path + ": cannot write: " + FileErrorText(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      RemoveUnfinished(temp, path);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    error = path + ": cannot write: " + FileErrorText(errno);
+    RemoveUnfinished(temp, path);
+    return false;
+  }
+  return PutInPlace(temp, path, error);
 }
 
 struct SoundFileWriter::Impl {
@@ -160,6 +197,12 @@ void SoundFileWriter::SetWavLimit(bool rf64, uint64_t wavLimitBytes) {
 }
 
 bool SoundFileWriter::TooBigForWav() const { return impl_->tooBigForWav; }
+
+uint64_t SoundFileWriter::Clipped() const {
+  if (!impl_->resampler) return 0;
+  const size_t* clips = soxr_num_clips(impl_->resampler);
+  return clips ? *clips : 0;
+}
 
 SoundFileWriter::~SoundFileWriter() {
   if (impl_->resampler) soxr_delete(impl_->resampler);

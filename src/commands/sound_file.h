@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace fennick::commands {
 
-enum class SoundFormat { Wav, Flac };
+// What an output name asks for: a sound file, or a VGM file of the register writes.
+enum class SoundFormat { Wav, Flac, Vgm };
 
 // The most sound data a plain WAV file can describe (its sizes are 32-bit), less its header.
 inline constexpr uint64_t kWavLimitBytes = 0xFFFFFFFFull - 1024;
@@ -20,6 +22,10 @@ std::string FileErrorText(int err);
 
 // The format an output name asks for; false for a name with another extension.
 bool SoundFormatFor(const std::string& path, SoundFormat& format);
+
+// Writes `bytes` as the whole file `path`, the way a sound file is written (under its name only
+// once complete); false with "PATH: cannot ...: reason".
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 class SoundFileWriter {
  public:
@@ -38,6 +44,8 @@ class SoundFileWriter {
   bool TooBigForWav() const;
 
   bool Open(std::string& error);
+  // Samples the resampler had to clip (its output can overshoot a full-scale input).
+  uint64_t Clipped() const;
   bool Write(const int16_t* samples, size_t count, std::string& error);
   // Flushes the resampler, closes the file and puts it under its name.
   bool Finish(std::string& error);

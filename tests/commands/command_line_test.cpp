@@ -59,7 +59,7 @@ struct BadLine {
 };
 
 TEST_F(CommandLineTest, ABadLineSaysWhatIsWrongInOneLineAndPointsToTheHelp) {
-  const std::string out = (dir / "out.wav").string();
+  const std::string out = (dir / "out.wav").string(), vgm = (dir / "out.vgm").string();
   const std::vector<BadLine> cases = {
       {"TwoSongs", {"a.fnk", "b.fnk"}, "fennick: song: only one song is taken, not 2", "try fennick --help"},
       {"UnknownOption", {"--bogus"}, "fennick: The following argument was not expected: --bogus", "try fennick --help"},
@@ -77,6 +77,18 @@ TEST_F(CommandLineTest, ABadLineSaysWhatIsWrongInOneLineAndPointsToTheHelp) {
       {"BadMute", {"render", song, out, "--mute", "0,3"}, "fennick render: --mute: takes voices 1 to 9", "try fennick render --help"},
       {"OutputIsADirectory", {"render", song, dir.string()}, "fennick render: " + dir.string() + ": is a directory",
        "try fennick render --help"},
+      {"LoopsZero", {"render", song, out, "--loops", "0"}, "fennick render: --loops: takes 1 to 1000 passes of the song, not \"0\"",
+       "try fennick render --help"},
+      {"FadeZero", {"render", song, out, "--fade", "0"}, "fennick render: --fade: takes more than 0 seconds",
+       "try fennick render --help"},
+      {"GainTooHigh", {"render", song, out, "--gain", "80"}, "fennick render: --gain: takes at most 60 dB, not 80",
+       "try fennick render --help"},
+      {"GainForVgm", {"render", song, vgm, "--gain", "3"}, "fennick render: --gain: is for .wav and .flac files, not .vgm",
+       "try fennick render --help"},
+      {"StemsForVgm", {"render", song, vgm, "--stems", dir.string()},
+       "fennick render: --stems: is for .wav and .flac files, not .vgm", "try fennick render --help"},
+      {"TooManyLoopsForVgm", {"render", song, vgm, "--loops", "40"},
+       "fennick render: --loops: a VGM file asks for at most 31 loops, not 40", "try fennick render --help"},
   };
   for (const auto& c : cases) {
     const Outcome o = RunFennick(c.args);
@@ -86,6 +98,7 @@ TEST_F(CommandLineTest, ABadLineSaysWhatIsWrongInOneLineAndPointsToTheHelp) {
     EXPECT_EQ(o.err.substr(0, c.firstLine.size()), c.firstLine) << c.name << ": " << o.err;
     EXPECT_EQ(o.err.substr(nl + 1), c.help + "\n") << c.name;
     EXPECT_FALSE(fs::exists(out)) << c.name;
+    EXPECT_FALSE(fs::exists(vgm)) << c.name;
   }
 }
 
@@ -110,7 +123,12 @@ TEST_F(CommandLineTest, FilesThatCannotBeHadAreNamedWithTheReasonInPlainWords) {
       {"PipeWithoutReader", {"render", song, pipe}, pipe + ": cannot create: no program reads from this pipe"},
       {"DiskFull", {"render", song, full}, "disk full"},
       {"DiskFullFlac", {"render", song, (dir / "full.flac").string()}, ""},
+      {"VgmInAMissingDirectory", {"render", song, (dir / "nowhere" / "x.vgm").string()},
+       (dir / "nowhere" / "x.vgm").string() + ": cannot create: no such directory"},
+      {"VgmDiskFull", {"render", song, (dir / "full.vgm").string()}, (dir / "full.vgm").string() + ": cannot write: disk full"},
+      {"StemsIntoAFile", {"render", song, (dir / "x.wav").string(), "--stems", song}, song + ": is not a directory"},
   };
+  fs::create_symlink("/dev/full", dir / "full.vgm");
   fs::create_symlink("/dev/full", dir / "full.flac");
   for (const auto& c : cases) {
     const Outcome o = RunFennick(c.args);

@@ -5,13 +5,17 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "commands/command_line.h"
 #include "commands/song_render.h"
 #include "replay/effects.h"
+#include "replay/voice.h"
 #include "song/module_file.h"
 
 namespace fennick {
@@ -99,8 +103,8 @@ class RecordingSink : public commands::RenderSink {
     begun = true;
     return true;
   }
-  bool RegisterWrite(uint64_t sample, uint8_t reg, uint8_t value, std::string&) override {
-    writes.push_back({sample, reg, value});
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+    writes.push_back({commands::ChipSampleOf(clock), reg, value});
     return true;
   }
   bool Samples(const int16_t*, size_t count, std::string&) override {
@@ -302,6 +306,176 @@ TEST_F(RenderTest, HostileSongFilesPlaySafelyAndOutOfRangeCellsPlayAsNone) {
   EXPECT_EQ(keyOns, 255);
   // Said: the added patterns, the cells out of range and the rate.
   EXPECT_EQ(result.warnings.size(), 3u);
+}
+
+// Songs of one-row positions, each pattern with its own note in channel 1 (C-1, C-2, C-3) and
+// what ends its row in channel 2; the notes keyed on tell the positions played.
+struct PassCase {
+  const char* name;
+  std::vector<uint8_t> order;
+  uint8_t restart;
+  std::vector<song::PatternCell> ends;  // channel 2, row 0 of each pattern
+  std::optional<int> passes;
+  std::optional<uint64_t> frames;
+  std::vector<int> patternsPlayed;
+  int passesCompleted;
+};
+
+class PassTest : public RenderTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassTest, EachPassEndsWhereTheSongGoesBackAndTheNextBeginsThere) {
+  const PassCase& c = GetParam();
+  song::Song s;
+  s.Instruments.fill(song::DefaultInstrument);
+  for (size_t p = 0; p < c.ends.size(); ++p) {
+    s.Patterns.slots[p] = std::make_unique<song::Pattern>();
+    s.Patterns[static_cast<int>(p)].At(0, 0) = song::PatternCell{static_cast<uint8_t>(1 + 12 * p), 1, 0, 0, 0};
+    s.Patterns[static_cast<int>(p)].At(0, 1) = c.ends[p];
+  }
+  s.Patterns.PatternCount = static_cast<uint16_t>(c.ends.size());
+  for (size_t i = 0; i < c.order.size(); ++i) s.OrderList[i] = c.order[i];
+  s.SongLength = static_cast<uint8_t>(c.order.size());
+  s.RestartPosition = c.restart;
+  commands::RenderOptions options;
+  options.songPath = WriteSong(s, "passes.fnk");
+  options.passes = c.passes;
+  options.frames = c.frames;
+  RecordingSink sink;
+  const commands::RenderResult result = commands::RenderSong(options, sink);
+  ASSERT_TRUE(result.ok) << result.error;
+  std::vector<int> played;
+  for (const auto& w : sink.writes) {
+    for (int p = 0; p < 3; ++p) {
+      if (w.reg == 0xB0 && w.value == (replay::NoteTable[static_cast<size_t>(1 + 12 * p)] >> 8)) played.push_back(p);
+    }
+  }
+  EXPECT_EQ(played, c.patternsPlayed);
+  EXPECT_EQ(result.passes, c.passesCompleted);
+  EXPECT_EQ(result.endedByLimit, c.frames.has_value());
+}
+
+constexpr uint8_t kBreak = replay::effect::kPatternBreak, kJump = replay::effect::kPositionJump;
+const song::PatternCell kEndRow{0, 0, kBreak, 0, 0};
+INSTANTIATE_TEST_SUITE_P(
+    Songs, PassTest,
+    ::testing::Values(
+        PassCase{"OnePassByDefault", {0, 1, 2}, 0, {kEndRow, kEndRow, kEndRow}, {}, {}, {0, 1, 2}, 1},
+        PassCase{"PassesAfterTheFirstStartAtTheRestartPosition", {0, 1, 2}, 1, {kEndRow, kEndRow, kEndRow}, 3, {},
+                 {0, 1, 2, 1, 2, 1, 2}, 3},
+        PassCase{"AJumpBackEndsAPass", {0, 1, 2}, 0, {kEndRow, kEndRow, song::PatternCell{0, 0, kJump, 0, 1}}, 2, {},
+                 {0, 1, 2, 1, 2}, 2},
+        // Rows of 7 frames, the first a frame short: 34 frames end the fifth row.
+        PassCase{"ALimitAlonePlaysOnOverTheWrap", {0, 1, 2}, 0, {kEndRow, kEndRow, kEndRow}, {}, 30,
+                 {0, 1, 2, 0, 1}, 1},
+        PassCase{"ALimitEndsPassesEarly", {0, 1, 2}, 1, {kEndRow, kEndRow, kEndRow}, 5, 30, {0, 1, 2, 1, 2}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<int16_t> ReadSamples(const fs::path& p) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<int16_t> samples(static_cast<size_t>(info.frames));
+  sf_read_short(f, samples.data(), info.frames);
+  sf_close(f);
+  return samples;
+}
+
+// A loud song: two voices of full-level notes.
+song::Song LoudSong() {
+  song::Song s;
+  s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+  s.Patterns.PatternCount = 1;
+  s.InstrumentNumber(1) = song::Instrument{{0x00, 0x21, 0x21, 0xF2, 0xF2, 0x24, 0x24, 0, 0, 0x10, 0x00}};
+  for (int row = 0; row < 16; row += 2) {
+    s.Patterns[0].At(row, 0) = song::PatternCell{13, 1, 0, 0, 0};
+    s.Patterns[0].At(row, 2) = song::PatternCell{17, 1, 0, 0, 0};
+  }
+  s.Patterns[0].At(15, 1) = song::PatternCell{0, 0, kBreak, 0, 0};
+  return s;
+}
+
+// Every sample is the plain render's, scaled by the gain and, over the last S seconds, by a
+// line falling to 0; the samples taken past 16 bits are clipped, and their number is said.
+TEST_F(RenderTest, GainAndFadeScaleEverySampleAndClippingIsCounted) {
+  const std::string song = WriteSong(LoudSong(), "loud.fnk");
+  const fs::path plainPath = dir / "plain.wav", louderPath = dir / "louder.wav";
+  ASSERT_EQ(Render({song, plainPath.string()}), 0);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Render({song, louderPath.string(), "--gain", "24", "--fade", "0.5"}), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::vector<int16_t> plain = ReadSamples(plainPath), louder = ReadSamples(louderPath);
+  ASSERT_EQ(plain.size(), louder.size());
+  const double gain = std::pow(10.0, 24.0 / 20.0);
+  const auto fade = static_cast<size_t>(std::llround(0.5 * 3579545.0 / 72.0));
+  ASSERT_GT(plain.size(), fade);
+  uint64_t clipped = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const size_t left = plain.size() - i;
+    const double line = left <= fade ? static_cast<double>(left - 1) / static_cast<double>(fade) : 1.0;
+    const double v = std::nearbyint(plain[i] * gain * line);
+    if (v > 32767 || v < -32768) ++clipped;
+    ASSERT_EQ(louder[i], static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0))) << "sample " << i;
+  }
+  ASSERT_GT(clipped, 0u);
+  EXPECT_EQ(louder.back(), 0);
+  EXPECT_NE(err.find(louderPath.string() + ": " + std::to_string(clipped) + " samples clipped at a gain of 24 dB"),
+            std::string::npos)
+      << err;
+
+  // Without a gain nothing is clipped or said.
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Render({song, (dir / "faded.wav").string(), "--fade", "0.5"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// Stems: one file per channel that plays a note, each as long as the mix and adding up to it.
+// The speed change sits in a channel without notes: it still rules every stem's timing.
+TEST_F(RenderTest, StemsHoldOneChannelEachAndAddUpToTheMix) {
+  song::Song s = LoudSong();
+  s.Patterns[0].At(0, 4) = song::PatternCell{0, 0, replay::effect::kSetSpeed, 0, 3};
+  const std::string song = WriteSong(s, "stems.fnk");
+  const fs::path stems = dir / "stems";
+  ASSERT_EQ(Render({song, (dir / "mix.wav").string(), "--stems", stems.string()}), 0);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(stems)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"mix-1.wav", "mix-3.wav"}));
+  const std::vector<int16_t> mix = ReadSamples(dir / "mix.wav");
+  const std::vector<int16_t> one = ReadSamples(stems / "mix-1.wav"), three = ReadSamples(stems / "mix-3.wav");
+  ASSERT_EQ(one.size(), mix.size());
+  ASSERT_EQ(three.size(), mix.size());
+  // The chip's output goes through its DAC's floating-point format: each file is exact to
+  // within one step of it at its own level. The silencing of all voices before the first row
+  // and after the last clicks in the channels without a stem: those few milliseconds differ.
+  const auto step = [](int v) {
+    int p = 1;
+    while (std::abs(v) >= 512 * p) p *= 2;
+    return p;
+  };
+  const size_t from = 2500, to = mix.size() - 150;
+  bool bothSound = false;
+  for (size_t i = from; i < to; ++i) {
+    ASSERT_LT(std::abs(one[i] + three[i] - mix[i]), step(one[i]) + step(three[i]) + step(mix[i])) << "sample " << i;
+    bothSound = bothSound || (one[i] != 0 && three[i] != 0);
+  }
+  EXPECT_TRUE(bothSound);
+
+  // A muted channel plays no note: it has no stem.
+  fs::remove_all(stems);
+  ASSERT_EQ(Render({song, (dir / "mix.wav").string(), "--stems", stems.string(), "--mute", "3"}), 0);
+  names.clear();
+  for (const auto& e : fs::directory_iterator(stems)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"mix-1.wav"}));
+
+  // A stem that cannot be written leaves nothing behind: not the mix, not the stems before it.
+  fs::remove_all(stems);
+  fs::remove(dir / "mix.wav");
+  fs::create_directories(stems / "mix-3.wav");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Render({song, (dir / "mix.wav").string(), "--stems", stems.string()}), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "fennick render: " + (stems / "mix-3.wav").string() + ": cannot create: is a directory\n");
+  EXPECT_FALSE(fs::exists(dir / "mix.wav"));
+  EXPECT_FALSE(fs::exists(stems / "mix-1.wav"));
 }
 
 TEST_F(RenderTest, BadInputWritesNothingAndExits1) {
