@@ -30,10 +30,6 @@ std::string_view NoteText(uint8_t note) {
   return song::NoteNames[note];
 }
 
-char DigitText(uint8_t value) {
-  return value < song::DigitGlyphs.size() ? song::DigitGlyphs[value] : '?';
-}
-
 bool InPattern(int row) { return row >= 0 && row < song::kRows; }
 
 // The cell's five fields; with `colours` each in its colour (the background left as it is).
@@ -41,14 +37,14 @@ void WriteCell(platform::Console& con, const song::PatternCell& cell, bool colou
   if (colours) con.SetTextColour(cell.note != 0 ? kLightBlue : kBlue);
   con.ConsoleWrite(NoteText(cell.note));
   if (colours) con.SetTextColour(cell.instrument != 0 ? kLightBlue : kBlue);
-  con.ConsoleWrite(DigitText(cell.instrument));
+  con.ConsoleWrite(song::CellGlyph(cell.instrument));
   if (colours) {
     const bool effect = (cell.effect | cell.paramHigh | cell.paramLow) != 0;
     con.SetTextColour(effect ? kLightBlue : kBlue);
   }
-  con.ConsoleWrite(DigitText(cell.effect));
-  con.ConsoleWrite(DigitText(cell.paramHigh));
-  con.ConsoleWrite(DigitText(cell.paramLow));
+  con.ConsoleWrite(song::CellGlyph(cell.effect));
+  con.ConsoleWrite(song::CellGlyph(cell.paramHigh));
+  con.ConsoleWrite(song::CellGlyph(cell.paramLow));
 }
 
 // Screen rows 1..25 as video memory's 0-based rows.
