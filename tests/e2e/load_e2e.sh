@@ -35,6 +35,15 @@ wait_for() {
   done
   fail "the screen never showed: $1"
 }
+# Waits until the pane no longer shows $1.
+wait_gone() {
+  for _ in $(seq 100); do
+    capture
+    grep -qF -- "$1" "$screen" || return 0
+    sleep 0.1
+  done
+  fail "the screen still shows: $1"
+}
 keys() { tmux -L "$socket" send-keys -t load "$@"; }
 run() {
   tmux -L "$socket" -f /dev/null new-session -d -s load -x 100 -y 30 -c "$work" \
@@ -70,8 +79,10 @@ wait_for "*.fnk"
 keys Enter
 wait_for "piece.fnk"
 keys -l PIECE
+sleep 0.2
 keys Enter
-sleep 0.5
+wait_gone "Path:"
+sleep 0.3
 save_as second.fnk
 quit
 
