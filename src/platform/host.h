@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "platform/keys.h"
 #include "platform/video_memory.h"
@@ -48,6 +49,11 @@ class Host {
   // The sound chip's data port was written: register `reg` gets `value`, the data output made in
   // PC clock `clock` (it reaches the chip at master clock 3 * clock).
   virtual void OplWrite(PcClock clock, uint8_t reg, uint8_t value) = 0;
+
+  // The title of the window the screen is shown in (UTF-8): the song's name and whether it has
+  // unsaved changes. A host without a window ignores it; one with a window puts its old title
+  // back when it lets the window go.
+  virtual void SetDocumentTitle(std::string_view) {}
 };
 
 }  // namespace fennick::platform

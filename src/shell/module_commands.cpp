@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "editor/status_display.h"
+#include "shell/document.h"
 #include "shell/tracker.h"
 #include "song/module_file.h"
 #include "widgets/input_fields.h"
@@ -51,8 +52,13 @@ void SaveModule(Tracker& t) {
     con.SetTextBackground(0);
     editor::StoreWorkPattern(t);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
-    int code = t.Files().WriteFileSafely(PathFromTypedName(name), image);
-    if (code != platform::dos_error::kNone) ReportFailedSave(t, name, code);
+    const std::string path = PathFromTypedName(name);
+    int code = t.Files().WriteFileSafely(path, image);
+    if (code != platform::dos_error::kNone) {
+      ReportFailedSave(t, name, code);
+    } else {
+      SongIsFile(t, path);
+    }
   }
   widgets::ClearMessageRow(t.machine, 70);
   editor::PlaceEditCursor(t);

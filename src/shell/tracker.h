@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_context.h"
+#include "shell/autosave.h"
 
 namespace fennick {
 
@@ -16,6 +17,14 @@ struct ShellState {
   std::string FileMaskIns = "*.ins";
   std::string FileMaskMod = "*.mod";
   std::string FileMaskSong = "*.fnk";
+  // The window title as last given to the host.
+  std::string WindowTitle;
+  // Where unsaved work is kept (none: it is not kept), and what was last handed to it.
+  RecoveryStore* Recovery = nullptr;
+  uint64_t RecoveryState = 0;
+  bool RecoveryModified = false;
+  // Why the last write before the program ended failed ("" when it did not).
+  RecoveryFailure FinalRecoveryFailure;
 };
 }  // namespace shell
 
