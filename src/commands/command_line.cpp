@@ -121,7 +121,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
   Parsed p;
   CLI::App app{"Fennick: a keyboard-driven music tracker for the OPL2 FM synthesizer", "fennick"};
   app.set_help_flag("-h,--help", "show this help and exit");
-  app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
+  auto* songOption = app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
+  app.add_flag("--recover", p.tracker.recover, "open the unsaved work the last run kept (the newest)")
+      ->excludes(songOption);
   AddAudioOptions(app, p.tracker.audio);
   app.add_flag("--list-audio", p.listAudio, "list the sound devices and exit");
   app.add_flag("--version", p.version, "print the version and exit");

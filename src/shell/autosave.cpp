@@ -59,7 +59,7 @@ void KeepUnsavedWorkBeforeExit(Tracker& t) {
   if (!s.Recovery) return;
   t.history.CloseAll(t);
   if (t.history.Modified()) {
-    s.FinalRecoveryFailure = s.Recovery->WriteNow(song::WriteModule(t.history.CommittedSong()), RecoveryName(t));
+    s.FinalRecovery = s.Recovery->WriteNow(song::WriteModule(t.history.CommittedSong()), RecoveryName(t));
   } else {
     s.Recovery->Discard();
   }

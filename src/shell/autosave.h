@@ -41,6 +41,9 @@ class RecoveryStore {
   virtual void Discard() = 0;
   // A failed background write not told yet: each run of failures is told once.
   virtual RecoveryFailure TakeFailure() = 0;
+  // The recovery file at `path` was opened: it holds the unsaved work of the song named `name`
+  // from now on, and goes when that work is saved.
+  virtual void Recovered(const std::string& path, const std::string& name) = 0;
 };
 
 // The recovery name of the song: the name of its file, or untitled.fnk.

@@ -314,6 +314,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   editor::ResetHistory(t);
   if (recovered) t.history.MarkUnsaved();
   t.shell.Recovery = options.recovery;
+  if (recovered && t.shell.Recovery) t.shell.Recovery->Recovered(*options.recoveryPath, options.recoveredName);
   t.shell.RecoveryState = t.history.CurrentState();
   t.shell.RecoveryModified = t.history.Modified();
   ShowDocumentTitle(t);

@@ -23,8 +23,9 @@ struct ShellState {
   RecoveryStore* Recovery = nullptr;
   uint64_t RecoveryState = 0;
   bool RecoveryModified = false;
-  // Why the last write before the program ended failed ("" when it did not).
-  RecoveryFailure FinalRecoveryFailure;
+  // The write of unsaved work as the program ended: its file, and why it failed if it did
+  // (no file when there was nothing to keep).
+  RecoveryFailure FinalRecovery;
 };
 }  // namespace shell
 
