@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,8 @@ const SequenceCase kSequences[] = {
     {"ManyPatterns", 77, 400},
     {"AnotherSeed", 20261203, 400},
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class RandomEdits : public ::testing::TestWithParam<SequenceCase> {};
 
