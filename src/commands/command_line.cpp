@@ -121,9 +121,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
   Parsed p;
   CLI::App app{"Fennick: a keyboard-driven music tracker for the OPL2 FM synthesizer", "fennick"};
   app.set_help_flag("-h,--help", "show this help and exit");
-  auto* songOption = app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
-  app.add_flag("--recover", p.tracker.recover, "open the unsaved work the last run kept (the newest)")
-      ->excludes(songOption);
+  app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
+  app.add_flag("--recover", p.tracker.recover, "open the unsaved work an earlier run kept (the newest)");
   AddAudioOptions(app, p.tracker.audio);
   app.add_flag("--list-audio", p.listAudio, "list the sound devices and exit");
   app.add_flag("--version", p.version, "print the version and exit");
@@ -167,6 +166,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (app.got_subcommand(render) || app.got_subcommand(tone)) {
       // a song before the command word would be taken by the tracker's positional
       if (!p.songs.empty()) throw CLI::ExtrasError({p.songs.front()});
+    }
+    if (p.tracker.recover && !p.songs.empty()) {
+      throw CLI::ValidationError("--recover", "opens the kept work; no song can be given with it");
     }
     if (p.songs.size() > 1) {
       throw CLI::ValidationError("song", "only one song is taken, not " + std::to_string(p.songs.size()) +
