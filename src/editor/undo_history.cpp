@@ -178,7 +178,7 @@ void UndoHistory::Begin(const EditorContext& t) {
 bool UndoHistory::End(const EditorContext& t) {
   if (depth_ == 0) return false;
   if (--depth_ > 0) return false;
-  const bool recorded = Record(t, place_);
+  const bool recorded = Record(t, place_, savePending_);
   if (savePending_) {
     savedState_ = CurrentState();
     savePending_ = false;
@@ -197,11 +197,11 @@ void UndoHistory::MarkSaved(const EditorContext& t) {
     savePending_ = true;
     return;
   }
-  Record(t, PlaceOf(t));
+  Record(t, PlaceOf(t), true);
   savedState_ = CurrentState();
 }
 
-bool UndoHistory::Record(const EditorContext& t, const EditPlace& place) {
+bool UndoHistory::Record(const EditorContext& t, const EditPlace& place, bool keepNewEmptyPatterns) {
   Step step;
   step.place = place;
   std::vector<uint8_t>& data = step.data;
@@ -257,8 +257,11 @@ bool UndoHistory::Record(const EditorContext& t, const EditPlace& place) {
     changedPatterns.push_back(p);
     step.flags |= kFlagPatterns;
   }
-  if (data.empty() && before == after) {
-    // A new name alone (a save under another name) is no change of the song.
+  // Empty patterns that only came to exist (PgDn past the last one, a song position naming one)
+  // are no change yet: they join the next step that changes something, or the file a save
+  // writes.
+  if (data.empty() && (before == after || (after > before && !keepNewEmptyPatterns))) {
+    // A new name alone (a save under another name) is no change of the song either.
     committedName_ = name_;
     return false;
   }
@@ -383,9 +386,19 @@ StepEffect UndoHistory::EffectOf(const Step& step) {
   return e;
 }
 
+void UndoHistory::DropNewEmptyPatterns(EditorContext& t) {
+  auto& live = t.song.Patterns;
+  const int committed = committed_.Patterns.PatternCount;
+  if (live.PatternCount <= committed) return;
+  if (live.Holds(t.editor.CurrentPattern)) live[t.editor.CurrentPattern] = t.editor.WorkPattern;
+  for (int p = committed; p < live.PatternCount; ++p) live.slots[static_cast<size_t>(p)].reset();
+  live.PatternCount = static_cast<uint16_t>(committed);
+}
+
 bool UndoHistory::Undo(EditorContext& t, StepEffect& effect) {
   Record(t, PlaceOf(t));  // anything changed outside a step becomes one first
   if (applied_ == 0) return false;
+  DropNewEmptyPatterns(t);  // they came after the step
   const Step& step = steps_[applied_ - 1];
   Apply(t, step, false);
   effect = EffectOf(step);
@@ -396,6 +409,7 @@ bool UndoHistory::Undo(EditorContext& t, StepEffect& effect) {
 bool UndoHistory::Redo(EditorContext& t, StepEffect& effect) {
   if (Record(t, PlaceOf(t))) return false;  // a new change ends what could be redone
   if (applied_ == steps_.size()) return false;
+  DropNewEmptyPatterns(t);
   const Step& step = steps_[applied_];
   Apply(t, step, true);
   effect = EffectOf(step);

@@ -10,7 +10,8 @@
 // names, order list, song length, restart position and frame rate as runs of changed bytes; a
 // pattern count that grew or shrank as the two counts (an absent pattern counts as empty). What
 // the editor is looking at is the WorkPattern for the current pattern and the store for the
-// others.
+// others. A new empty pattern (PgDn past the last one) is no change by itself: it becomes part of
+// the next step that changes something, or of the state a save writes.
 //
 // The history keeps at least 1000 steps and at most 32 MB of them; the oldest go first. A save
 // does not clear it: it only notes which state the file holds, so undoing back to that state
@@ -113,7 +114,11 @@ class UndoHistory {
   static void PackHeader(const song::Song& s, Header& h);
   static void UnpackHeader(const Header& h, song::Song& s);
   static size_t StepBytes(const Step& s);
-  bool Record(const EditorContext& t, const EditPlace& place);
+  // The differences since the committed song as a new step; false when there are none. New
+  // empty patterns alone count only when `keepNewEmptyPatterns` (a save).
+  bool Record(const EditorContext& t, const EditPlace& place, bool keepNewEmptyPatterns = false);
+  // Empty patterns made since the last step are let go before a step is undone or redone.
+  void DropNewEmptyPatterns(EditorContext& t);
   void Apply(EditorContext& t, const Step& step, bool forward);
   void DropOldest();
   static StepEffect EffectOf(const Step& step);

@@ -46,7 +46,7 @@ exec sleep 120
 RUN
 
 $TMUX_CMD new-session -d -s e2e -x 100 -y 30 \
-  "env TERM=xterm-256color LANG=C.UTF-8 sh '$TMP/run.sh'" || fail "tmux did not start"
+  "env TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME='$TMP/state' sh '$TMP/run.sh'" || fail "tmux did not start"
 TTY=$($TMUX_CMD display -p -t e2e '#{pane_tty}')
 
 # The program holds the terminal once its input is raw.

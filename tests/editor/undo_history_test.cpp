@@ -206,14 +206,13 @@ TEST(Undo, TakesTheCursorBackToTheChangeAndRedoesThere) {
   auto& e = h.tracker.editor;
   MoveTo(h, 5, 2);
   h.Key(kSpace).Type("q").Run();  // C-2 into row 5 of channel 2; the cursor goes to row 6
-  h.Ext(kPgDn).Ext(kF7).Ext(kTab).Run();  // pattern 1, row 32, channel 3
+  h.Ext(kPgDn).Ext(kF7).Ext(kTab).Run();  // a new pattern 1, row 32, channel 3
   ASSERT_EQ(e.CurrentPattern, 1);
+  EXPECT_EQ(h.tracker.history.UndoableSteps(), 1u);  // an empty new pattern is no change
 
   h.Ext(kAltZ).Run();
-  // The new pattern of the PgDn is undone first, with the cursor on pattern 0 where it was made.
-  EXPECT_EQ(h.tracker.song.PatternCount(), 1);
+  EXPECT_EQ(h.tracker.song.PatternCount(), 1);  // it came after the note, and goes with it
   EXPECT_EQ(e.CurrentPattern, 0);
-  h.Ext(kAltZ).Run();
   EXPECT_EQ(e.CursorRow, 5);
   EXPECT_EQ(e.CurrentChannel, 2);
   EXPECT_EQ(e.CursorOffset, 16);
@@ -228,6 +227,30 @@ TEST(Undo, TakesTheCursorBackToTheChangeAndRedoesThere) {
   EXPECT_EQ(h.Text(16, 24, 26), "C-2");
   h.Ext(kAltZ).Ext(kAltZ).Run();  // nothing more to undo: nothing happens
   EXPECT_EQ(h.tracker.history.UndoableSteps(), 0u);
+}
+
+TEST(Undo, NewEmptyPatternsAreNoChangeUntilSomethingGoesIntoThemOrTheyAreSaved) {
+  TempDir dir;
+  Harness h;
+  h.BootAndRun();
+  h.Ext(kPgDn).Ext(kPgDn).Run();
+  EXPECT_FALSE(h.tracker.history.Modified());
+  h.Key(kSpace).Type("q").Run();  // into pattern 2: the step holds all three patterns
+  h.Ext(kAltZ).Run();
+  EXPECT_EQ(h.tracker.song.PatternCount(), 1);
+  EXPECT_EQ(h.tracker.editor.CurrentPattern, 0);
+  h.Ext(kAltY).Run();
+  EXPECT_EQ(h.tracker.song.PatternCount(), 3);
+  EXPECT_EQ(h.tracker.editor.CurrentPattern, 2);
+  EXPECT_EQ(h.tracker.editor.WorkPattern.At(0, 0).note, 13);
+
+  // A save writes the empty ones too, so from then on they are part of the song.
+  h.Ext(kPgDn).Run();
+  h.Ext(kAltS).Type(dir / "four.fnk").Key(kEnter).Run();
+  EXPECT_EQ(Bytes(dir / "four.fnk").size(), song::kModuleHeaderSize + 4 * sizeof(song::Pattern));
+  h.Ext(kAltZ).Run();
+  EXPECT_EQ(h.tracker.song.PatternCount(), 3);
+  EXPECT_TRUE(h.tracker.history.Modified());
 }
 
 TEST(Undo, HeaderFieldsComeBackWithTheTimerAndTheEntryChanged) {
