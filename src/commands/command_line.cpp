@@ -128,6 +128,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   CLI::App app{"Fennick: a keyboard-driven music tracker for the OPL2 FM synthesizer", "fennick"};
   app.set_help_flag("-h,--help", "show this help and exit");
   app.add_option("song", p.songs, "a song to open")->type_name("SONG.fnk");
+  app.add_flag("--recover", p.tracker.recover, "open the unsaved work an earlier run kept (the newest)");
   AddAudioOptions(app, p.tracker.audio);
   app.add_flag("--list-audio", p.listAudio, "list the sound devices and exit");
   app.add_flag("--version", p.version, "print the version and exit");
@@ -219,6 +220,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
         app.got_subcommand(compress)) {
       // a song before the command word would be taken by the tracker's positional
       if (!p.songs.empty()) throw CLI::ExtrasError({p.songs.front()});
+    }
+    if (p.tracker.recover && !p.songs.empty()) {
+      throw CLI::ValidationError("--recover", "opens the kept work; no song can be given with it");
     }
     if (p.songs.size() > 1) {
       throw CLI::ValidationError("song", "only one song is taken, not " + std::to_string(p.songs.size()) +

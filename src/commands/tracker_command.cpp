@@ -3,15 +3,46 @@
 #include "commands/tracker_command.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "commands/recovery_files.h"
 #include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
 #include "shell/tracker.h"
 
 namespace fennick::commands {
 
+namespace {
+
+std::string LocalTime(std::time_t when) {
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&when, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
 int RunTracker(const TrackerOptions& options) {
+  shell::StartOptions start = options.start;
+  const std::string directory = RecoveryFiles::DefaultDirectory();
+  std::unique_ptr<RecoveryFiles> recovery;
+  if (!directory.empty()) recovery = std::make_unique<RecoveryFiles>(directory);
+  start.recovery = recovery.get();
+  const std::vector<RecoveryFiles::Kept> kept = RecoveryFiles::List(directory);
+  if (options.recover) {
+    if (kept.empty()) {
+      std::fprintf(stderr, "fennick: no unsaved work is kept%s%s\n", directory.empty() ? "" : " in ",
+                   directory.c_str());
+      return 1;
+    }
+    start.recoveryPath = kept.front().path;
+    start.recoveredName = kept.front().songName;
+  } else if (!kept.empty()) {
+    start.keptWork = shell::KeptWork{kept.front().songName, LocalTime(kept.front().modified)};
+  }
+
   host::AudioOutput output(options.audio);
   host::TerminalHost terminal(output, options.audio.logPath);
   std::string error;
@@ -22,9 +53,15 @@ int RunTracker(const TrackerOptions& options) {
   output.Start();
   platform::Machine machine(terminal);
   auto tracker = std::make_unique<Tracker>(machine);
-  const int code = shell::RunFennick(*tracker, options.start);
+  const int code = shell::RunFennick(*tracker, start);
   output.Stop();
   terminal.Close(machine.Video(), machine.Con().HardwareCursor());
+  const shell::RecoveryFailure& last = tracker->shell.FinalRecovery;
+  if (last.Failed()) {
+    std::fprintf(stderr, "fennick: unsaved work could not be kept in %s: %s\n", last.path.c_str(), last.reason.c_str());
+  } else if (!last.path.empty()) {
+    std::fprintf(stderr, "fennick: unsaved work is kept in %s; fennick --recover opens it\n", last.path.c_str());
+  }
   // A run a signal ended in order tells its caller so, as a shell would.
   if (const int signal = terminal.EndingSignal()) return 128 + signal;
   return code;

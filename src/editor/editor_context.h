@@ -1,9 +1,10 @@
 // What the pattern and order editor works on: the replay engine's context plus the editor's own
-// state. It hands the engine a view of itself, so playback moves the editor's cursor and shows
+// state and the song's history of changes. It hands the engine a view of itself, so playback moves the editor's cursor and shows
 // the played rows without the engine knowing the editor.
 #pragma once
 
 #include "editor/editor_state.h"
+#include "editor/undo_history.h"
 #include "replay/replay_context.h"
 
 namespace fennick::editor {
@@ -31,6 +32,7 @@ struct EditorContext : replay::ReplayContext {
 
   EditorState editor;
   EditorPlaybackView playbackView;
+  UndoHistory history;
 };
 
 }  // namespace fennick::editor

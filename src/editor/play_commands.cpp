@@ -8,14 +8,20 @@
 
 namespace fennick::editor {
 
-void PlaySongFromPosition(EditorContext& t) {
+namespace {
+void PlaySongFrom(EditorContext& t, uint16_t row) {
   StoreWorkPattern(t);
-  replay::PlaySong(t, t.editor.OrderCursor);
+  replay::PlaySong(t, t.editor.OrderCursor, row);
   // The editor stays on the pattern last played; one the store did not hold is created empty, as
   // a switch to it would.
   LoadWorkPattern(t);
   RedrawPatternView(t, t.editor.CursorRow);
 }
+}  // namespace
+
+void PlaySongFromPosition(EditorContext& t) { PlaySongFrom(t, 0); }
+
+void PlaySongFromCursorRow(EditorContext& t) { PlaySongFrom(t, t.editor.CursorRow); }
 
 void PlayCurrentPattern(EditorContext& t) {
   StoreWorkPattern(t);

@@ -34,6 +34,10 @@ constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEn
 constexpr uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
 constexpr uint8_t kCtrlPgDn = 118, kCtrlPgUp = 132;
 constexpr uint8_t kAlt1 = 120, kAlt9 = 128, kAlt0 = 129;
+constexpr uint8_t kAltBackspace = 14, kAltComma = 51, kAltPeriod = 52, kAltSlash = 53,
+                  kAltMinus = 130, kAltEquals = 131, kAltIns = 162;
+constexpr uint8_t kAltKeypadStar = 55, kAltKeypadMinus = 74, kAltKeypadPlus = 78,
+                  kAltKeypadSlash = 164;
 }  // namespace key
 
 }  // namespace fennick::platform

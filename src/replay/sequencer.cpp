@@ -126,9 +126,9 @@ bool PlayPattern(ReplayContext& t, int pattern) {
   return r.StopRequested != 0;
 }
 
-uint16_t PlaySong(ReplayContext& t, uint16_t position) {
+uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow) {
   auto& r = t.replay;
-  r.StartRow = 0;
+  r.StartRow = startRow;
   ResetEffectMemory(t);
   ResetPlayClock(t);
   SilenceAllVoices(t);

@@ -10,10 +10,11 @@ struct ReplayContext;
 
 namespace fennick::replay {
 
-// Walks the order list from song position `position` until a key (or the playback observer)
-// stops it, voices silenced before and after; returns the position played last. The caller
-// stores its work copy first and takes the pattern that was played back afterwards.
-uint16_t PlaySong(ReplayContext& t, uint16_t position);
+// Walks the order list from song position `position` (its pattern from row `startRow`) until a
+// key (or the playback observer) stops it, voices silenced before and after; returns the
+// position played last. The caller stores its work copy first and takes the pattern that was
+// played back afterwards.
+uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow = 0);
 // Plays pattern `pattern` over and over until a key stops it.
 void PlayPatternRepeatedly(ReplayContext& t, int pattern);
 // Plays pattern `pattern` from StartRow to its end or to a Bxx/Dxx; true when a key (or the

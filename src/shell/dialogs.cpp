@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "shell/tracker.h"
 #include "widgets/input_fields.h"
+#include "widgets/message_line.h"
 
 namespace fennick::shell {
 
@@ -87,7 +88,7 @@ std::string LetterSpaced(std::string_view word) {
   return spaced;
 }
 
-std::array<std::string, 24> TitleRows() {
+std::array<std::string, 24> TitleRows(const KeptWork* kept) {
   std::array<std::string, 24> rows;
   rows.fill(FramedRow());
   rows[0] = Edge(0xD5, 0xB8);  // ╒ ╕
@@ -100,6 +101,14 @@ std::array<std::string, 24> TitleRows() {
   rows[10] = FramedRow("Thanks to: everyone who typed in a song and told us what broke,", 8);
   rows[11] = FramedRow("           the two operators of every voice for their patience,", 8);
   rows[12] = FramedRow("           and all who still write music one row at a time.", 8);
+  if (kept) {
+    // The two free rows between the thanks and the greetings.
+    const std::string what = " from " + kept->when + " is kept.";
+    const std::string line =
+        widgets::FitMessage("Unsaved work of ", platform::Utf8ToCp437(kept->name), platform::Utf8ToCp437(what), kColumns - 4);
+    rows[13] = CentredRow(platform::Cp437ToUtf8(line));
+    rows[14] = CentredRow("Start  fennick --recover  to open it.");
+  }
   rows[15] = CentredRow("Greetings fly out to");
   rows[17] = CentredRow("every tracker musician who counts in hexadecimal,");
   rows[18] = CentredRow("everyone who ever tuned an envelope by ear,");
@@ -112,13 +121,13 @@ std::array<std::string, 24> TitleRows() {
 
 }  // namespace
 
-void TitleScreen(Tracker& t) {
+void TitleScreen(Tracker& t, const KeptWork* kept) {
   auto& con = t.Con();
   con.ConsoleClear();
   con.SetTextColour(15);
   con.SetTextBackground(1);
   // Each row is exactly 80 characters: writing it moves the cursor to the next row.
-  for (const std::string& row : TitleRows()) con.ConsoleWrite(row);
+  for (const std::string& row : TitleRows(kept)) con.ConsoleWrite(row);
   t.Keys().ReadKey();
 }
 

@@ -11,8 +11,11 @@ struct Tracker;
 
 namespace fennick::shell {
 
-// Clears the screen, draws the 24 title rows white on blue and returns after one key.
-void TitleScreen(Tracker& t);
+struct KeptWork;
+
+// Clears the screen, draws the 24 title rows white on blue and returns after one key. Unsaved
+// work kept by an earlier run (if any) is told on two of the free rows.
+void TitleScreen(Tracker& t, const KeptWork* kept = nullptr);
 // "Current Framerate: N Enter new one: " and a three-digit field on row 4. A rate below 19 is
 // raised to 19, the slowest the timer can run; the timer is programmed afresh even after Esc.
 void FrameRateDialog(Tracker& t);

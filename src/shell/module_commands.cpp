@@ -9,6 +9,7 @@
 #include "editor/status_display.h"
 #include "filereq/file_requester.h"
 #include "shell/module_load.h"
+#include "shell/document.h"
 #include "shell/tracker.h"
 #include "song/compressed_file.h"
 #include "song/module_file.h"
@@ -61,8 +62,13 @@ void SaveModule(Tracker& t) {
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
-    int code = t.Files().WriteFileSafely(PathFromTypedName(name), image);
-    if (code != platform::dos_error::kNone) ReportFailedSave(t, name, code);
+    const std::string path = PathFromTypedName(name);
+    int code = t.Files().WriteFileSafely(path, image);
+    if (code != platform::dos_error::kNone) {
+      ReportFailedSave(t, name, code);
+    } else {
+      SongIsFile(t, path);
+    }
   }
   widgets::ClearMessageRow(t.machine, 70);
   editor::PlaceEditCursor(t);

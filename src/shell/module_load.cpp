@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "replay/frame_clock.h"
+#include "shell/document.h"
 #include "shell/main_screen.h"
 #include "shell/tracker.h"
 #include "song/mod_import.h"
@@ -48,6 +49,7 @@ bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std
   }
   song::ApplyModule(std::move(read.contents), t.song);
   AfterLoad(t, hasFrameRate);
+  SongIsFile(t, path);
   if (warnings) *warnings = std::move(notes);
   return true;
 }

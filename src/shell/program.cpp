@@ -11,15 +11,19 @@
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
 #include "editor/play_commands.h"
+#include "editor/row_edit.h"
 #include "editor/status_display.h"
 #include "instruments/instrument_maker.h"
+#include "editor/undo_history.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
 #include "replay/sequencer.h"
 #include "replay/note_spectrum.h"
 #include "replay/voice.h"
+#include "shell/autosave.h"
 #include "shell/dialogs.h"
+#include "shell/document.h"
 #include "shell/main_screen.h"
 #include "shell/module_commands.h"
 #include "shell/module_load.h"
@@ -143,6 +147,44 @@ void JumpKey(Tracker& t) {
 
 void ToggleVoiceKey(Tracker& t, KeyEvent k) { replay::ToggleVoice(t, k.scan - key::kAlt1); }
 
+// ---- commands added to the original's keys
+
+void PlayFromCursorRowKey(Tracker& t) {
+  ClearSpectrum(t);
+  editor::PlaySongFromCursorRow(t);
+  DrawMainScreen(t);
+}
+
+// After an undo or redo anything of the header may have changed.
+void ShowUndoneChange(Tracker& t) {
+  DrawMainScreen(t);
+  editor::RedrawPatternView(t, t.editor.CursorRow);
+  editor::PlaceEditCursor(t);
+}
+
+void UndoKey(Tracker& t) {
+  if (editor::UndoChange(t)) ShowUndoneChange(t);
+}
+
+void RedoKey(Tracker& t) {
+  if (editor::RedoChange(t)) ShowUndoneChange(t);
+}
+
+template <bool AllChannels>
+void InsertRowKey(Tracker& t) {
+  editor::InsertRow(t, AllChannels);
+}
+
+template <bool AllChannels>
+void DeleteRowKey(Tracker& t) {
+  editor::DeleteRow(t, AllChannels);
+}
+
+template <int Semitones>
+void TransposeKey(Tracker& t) {
+  editor::TransposeNotes(t, Semitones);
+}
+
 std::array<Command, 256> BuildAsciiTable() {
   std::array<Command, 256> table{};
   for (auto& c : table) c = {NoteOrDigit, kNoHighlight};
@@ -154,6 +196,7 @@ std::array<Command, 256> BuildAsciiTable() {
   table[key::kSpace] = {Plain<ToggleEditMode>, kNoHighlight};
   table['+'] = {Plain<NextInstrumentCommand>, kNoHighlight};
   table['-'] = {Plain<PreviousInstrumentCommand>, kNoHighlight};
+  table[key::kBackspace] = {Plain<DeleteRowKey<false>>, kNoHighlight};
   return table;
 }
 
@@ -190,6 +233,24 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kCtrlPgDn] = {Plain<editor::NextSongPosition>, kNoHighlight};
   for (int k = key::kAlt1; k <= key::kAlt9; ++k) table[static_cast<size_t>(k)] = {ToggleVoiceKey, kNoHighlight};
   table[key::kCtrlPgUp] = {Plain<editor::PreviousSongPosition>, kNoHighlight};
+  // Keys the original leaves free. Where a common terminal cannot send one, a second key does
+  // the same: Alt-N for Alt-Ins, Alt-D for Alt-Backspace, Alt-. and Alt-, for the octaves (a
+  // terminal sends no Alt-*); Alt-= is the code of Alt-+, and the keypad's keys count as well.
+  table[key::kAltZ] = {Plain<UndoKey>, kNoHighlight};
+  table[key::kAltY] = {Plain<RedoKey>, kNoHighlight};
+  table[key::kAltG] = {Plain<PlayFromCursorRowKey>, 1};
+  table[key::kIns] = {Plain<InsertRowKey<false>>, kNoHighlight};
+  table[key::kAltIns] = {Plain<InsertRowKey<true>>, kNoHighlight};
+  table[key::kAltN] = {Plain<InsertRowKey<true>>, kNoHighlight};
+  table[key::kAltBackspace] = {Plain<DeleteRowKey<true>>, kNoHighlight};
+  table[key::kAltD] = {Plain<DeleteRowKey<true>>, kNoHighlight};
+  table[key::kAltX] = {Plain<editor::CutBlock>, kNoHighlight};
+  for (uint8_t k : {key::kAltEquals, key::kAltKeypadPlus}) table[k] = {Plain<TransposeKey<1>>, kNoHighlight};
+  for (uint8_t k : {key::kAltMinus, key::kAltKeypadMinus}) table[k] = {Plain<TransposeKey<-1>>, kNoHighlight};
+  for (uint8_t k : {key::kAltKeypadStar, key::kAltU}) table[k] = {Plain<TransposeKey<12>>, kNoHighlight};
+  for (uint8_t k : {key::kAltSlash, key::kAltKeypadSlash}) {
+    table[k] = {Plain<TransposeKey<-12>>, kNoHighlight};
+  }
   return table;
 }
 
@@ -216,7 +277,7 @@ bool QuitConfirmation(Tracker& t) {
 void StartUp(Tracker& t, const StartOptions& options) {
   auto& con = t.Con();
   con.ConsoleWindow(1, 1, 80, 25);
-  if (options.showTitle) TitleScreen(t);
+  if (options.showTitle) TitleScreen(t, options.keptWork ? &*options.keptWork : nullptr);
   t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
   t.shell.FileMaskSong = "*.fnk";
@@ -247,13 +308,32 @@ void StartUp(Tracker& t, const StartOptions& options) {
   replay::UpdatePlayClock(t);
   editor::PlaceEditCursor(t);
   t.editor.EditMode = false;
-  if (options.songPath) LoadModuleAndReport(t, *options.songPath);
+  bool recovered = false;
+  if (options.recoveryPath) {
+    recovered = LoadModuleAndReport(t, *options.recoveryPath);
+    if (recovered) t.history.SetDocumentName(options.recoveredName);
+  } else if (options.songPath) {
+    LoadModuleAndReport(t, *options.songPath);
+  }
+  // What the program starts with is the history's beginning; a recovered song is in no file.
+  editor::ResetHistory(t);
+  if (recovered) t.history.MarkUnsaved();
+  t.shell.Recovery = options.recovery;
+  if (recovered && t.shell.Recovery) t.shell.Recovery->Recovered(*options.recoveryPath, options.recoveredName);
+  t.shell.RecoveryState = t.history.CurrentState();
+  t.shell.RecoveryModified = t.history.Modified();
+  ShowDocumentTitle(t);
 }
 
 bool DispatchKey(Tracker& t, platform::KeyEvent k) {
   const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
   SetHighlight(t, command.highlight);
+  // Whatever the command does to the song is one step of its history.
+  editor::BeginSongChange(t);
   if (command.action) command.action(t, k);
+  editor::EndSongChange(t);
+  ShowDocumentTitle(t);
+  KeepUnsavedWork(t);
   // Only Ctrl-Q asks; the extended key with the same code (Alt-W) does not.
   return k == KeyEvent::Ascii(key::kCtrlQ) && QuitConfirmation(t);
 }
@@ -289,17 +369,26 @@ int RunFennick(Tracker& t, const StartOptions& options) {
     StartUp(t, options);
     started = true;
     MainLoop(t);
+    KeepUnsavedWorkBeforeExit(t);
     ShutDown(t);
     return 0;
   } catch (const platform::ShutdownRequested&) {
     // The system asked the program to end (the terminal's Ctrl-Break, SIGTERM, SIGHUP): the
-    // same orderly shutdown as a confirmed quit.
+    // same orderly shutdown as a confirmed quit, unsaved work kept first.
+    try {
+      if (started) KeepUnsavedWorkBeforeExit(t);
+    } catch (...) {
+    }
     try {
       ShutDown(t);
     } catch (...) {
     }
     return 0;
   } catch (const platform::FatalError& error) {
+    try {
+      if (started) KeepUnsavedWorkBeforeExit(t);
+    } catch (...) {
+    }
     try {
       if (started || t.replay.SavedTimerVector) PutMachineBack(t);
     } catch (...) {

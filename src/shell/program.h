@@ -16,9 +16,28 @@ namespace fennick::shell {
 inline constexpr const char* kProgramName = "Fennick";
 inline constexpr const char* kProgramVersion = "0.1.0";
 
+class RecoveryStore;
+
+// Unsaved work an earlier run kept, as the title screen tells of it.
+struct KeptWork {
+  std::string name;  // the name of the song's file (UTF-8)
+  std::string when;  // the date and time it was kept, as it is shown
+};
+
 struct StartOptions {
+  StartOptions() = default;
+  StartOptions(bool title, std::optional<std::string> song) : showTitle(title), songPath(std::move(song)) {}
+
   bool showTitle = true;
   std::optional<std::string> songPath;  // loaded after start-up, as Alt-L would
+  // A recovery file to load instead, and the name of the song it holds: the song is then
+  // unsaved under that name.
+  std::optional<std::string> recoveryPath;
+  std::string recoveredName;
+  // Where this run keeps its unsaved work (none: it is not kept).
+  RecoveryStore* recovery = nullptr;
+  // Told on the title screen.
+  std::optional<KeptWork> keptWork;
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "instruments/instruments_context.h"
+#include "shell/autosave.h"
 
 namespace fennick {
 
@@ -15,6 +16,15 @@ struct ShellState {
   uint16_t MenuHighlight = 0;
   std::string FileMaskMod = "*.mod";
   std::string FileMaskSong = "*.fnk";
+  // The window title as last given to the host.
+  std::string WindowTitle;
+  // Where unsaved work is kept (none: it is not kept), and what was last handed to it.
+  RecoveryStore* Recovery = nullptr;
+  uint64_t RecoveryState = 0;
+  bool RecoveryModified = false;
+  // The write of unsaved work as the program ended: its file, and why it failed if it did
+  // (no file when there was nothing to keep).
+  RecoveryFailure FinalRecovery;
 };
 }  // namespace shell
 

@@ -44,7 +44,7 @@ wait_for() {
 keys() { tmux -L "$socket" send-keys -t melody "$@"; }
 
 tmux -L "$socket" -f /dev/null new-session -d -s melody -x 100 -y 30 -c "$work" \
-  "TERM=xterm-256color '$fennick' --audio none; echo \"exit code \$?\"; sleep 30"
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$fennick' --audio none; echo \"exit code \$?\"; sleep 30"
 
 for _ in $(seq 50); do
   capture

@@ -48,7 +48,7 @@ exec sleep 120
 RUN
 
 $TMUX_CMD new-session -d -s e2e -x 100 -y 30 \
-  "env TERM=xterm-256color LANG=C.UTF-8 sh '$TMP/run.sh'" || fail "tmux did not start"
+  "env TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME='$TMP/state' sh '$TMP/run.sh'" || fail "tmux did not start"
 TTY=$($TMUX_CMD display -p -t e2e '#{pane_tty}')
 
 # The program holds the terminal once its input is raw.
@@ -56,8 +56,8 @@ wait_for "[ -s '$TMP/pid' ] && stty -F '$TTY' -a 2>/dev/null | grep -q -- '-ican
   fail "the program never put the terminal in raw mode"
 
 title() { $TMUX_CMD display -p -t e2e '#{pane_title}'; }
-# The window title names the program while it holds the terminal.
-wait_for '[ "$(title)" = fennick ]' 50 || fail "window title '$(title)', expected 'fennick'"
+# The window title names the program while it holds the terminal (and then the song).
+wait_for 'case "$(title)" in fennick*) true ;; *) false ;; esac' 50 || fail "window title '$(title)', expected 'fennick'"
 
 # A key for the title screen, then Ctrl-C and Ctrl-Z (keys, not signals: the program must still
 # be there), PgDn, Space (edit mode, marked in the title) and Ctrl-Q; the prompt is on the
@@ -73,7 +73,10 @@ case "$LINE" in
   " $PROMPT"*) ;;
   *) fail "the prompt is not at the frame's first inner column" ;;
 esac
-[ "$(title)" = "fennick [EDIT]" ] || fail "window title '$(title)' in edit mode"
+case "$(title)" in
+  "fennick [EDIT] — untitled.fnk"*) ;;
+  *) fail "window title '$(title)' in edit mode" ;;
+esac
 
 case "$MODE" in
   quit) $TMUX_CMD send-keys -t e2e y ;;

@@ -1,4 +1,4 @@
-// Alt-P and Alt-T in the whole program: playback runs until a key, the key is consumed, and the
+// Alt-P, Alt-G and Alt-T in the whole program: playback runs until a key, the key is consumed, and the
 // editor is left where playback stopped.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,32 @@ TEST(PlayCommands, AltPPlaysUntilAKeyAndLeavesTheEditorOnTheNextRow) {
   EXPECT_EQ(h.host.KeysLeft(), 0u);
   EXPECT_FALSE(h.Ended());
   EXPECT_EQ(h.tracker.editor.WorkPattern.At(5, 0).note, 13) << "the WorkPattern holds the pattern played";
+  for (int c = 0; c < 9; ++c) EXPECT_EQ(h.tracker.replay.OplShadow[0xB0 + c], 0) << c;
+}
+
+TEST(PlayCommands, AltGPlaysTheSongFromTheCursorsRowAndStopsAsAltPDoes) {
+  Harness h;
+  h.BootAndRun();
+  for (int row = 0; row < 64; ++row) WriteRow(h, row, row < 40 ? 1 : 13);
+  h.tracker.editor.CursorRow = 40;
+  h.host.ClearOplWrites();
+  const platform::PcClock start = h.machine.Clock();
+  h.host.Type(platform::KeyEvent::Extended(platform::key::kAltG));
+  // Typed during the second row played (41): read when row 42 starts, which plays to its end.
+  h.host.Type(platform::KeyEvent::Ascii('q'), start + kRow + kRow / 2);
+  h.Run();
+  EXPECT_EQ(h.tracker.editor.CursorRow, 43);
+  EXPECT_EQ(h.tracker.shell.MenuHighlight, 1);
+  // Only C-2 was played, never the C-1 of the rows above the cursor: voice 1 was keyed on in
+  // block 3 (C-2), never in block 2 (C-1).
+  bool c2 = false, c1 = false;
+  for (const auto& w : h.host.OplWrites()) {
+    if (w.reg != 0xB0 || !(w.value & 0x20)) continue;
+    c2 = c2 || ((w.value >> 2) & 7) == 3;
+    c1 = c1 || ((w.value >> 2) & 7) == 2;
+  }
+  EXPECT_TRUE(c2);
+  EXPECT_FALSE(c1);
   for (int c = 0; c < 9; ++c) EXPECT_EQ(h.tracker.replay.OplShadow[0xB0 + c], 0) << c;
 }
 
