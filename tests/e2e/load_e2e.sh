@@ -47,7 +47,7 @@ wait_gone() {
 keys() { tmux -L "$socket" send-keys -t load "$@"; }
 run() {
   tmux -L "$socket" -f /dev/null new-session -d -s load -x 100 -y 30 -c "$work" \
-    "TERM=xterm-256color '$fennick' --audio none $1; echo \"exit code \$?\"; sleep 30"
+    "XDG_STATE_HOME='$work/state' TERM=xterm-256color '$fennick' --audio none $1; echo \"exit code \$?\"; sleep 30"
   wait_for "Press any key"
   keys Enter
   wait_for "[@O]rder"
