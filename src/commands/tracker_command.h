@@ -1,6 +1,8 @@
 // `fennick [SONG]`: the tracker in the user's terminal, with real sound.
 #pragma once
 
+#include <string>
+
 #include "host/audio/audio_output.h"
 #include "shell/program.h"
 
@@ -9,9 +11,11 @@ namespace fennick::commands {
 struct TrackerOptions {
   host::AudioOptions audio;
   shell::StartOptions start;
+  std::string midiPort;  // a MIDI keyboard's port, as --list-midi names it; "" for none
 };
 
-// Returns the process exit code.
+// Returns the process exit code. A MIDI port that is not there is refused before the terminal
+// is taken, with the ports there are.
 int RunTracker(const TrackerOptions& options);
 
 }  // namespace fennick::commands

@@ -87,7 +87,7 @@ std::string LetterSpaced(std::string_view word) {
   return spaced;
 }
 
-std::array<std::string, 24> TitleRows() {
+std::array<std::string, 24> TitleRows(const Tracker& t) {
   std::array<std::string, 24> rows;
   rows.fill(FramedRow());
   rows[0] = Edge(0xD5, 0xB8);  // ╒ ╕
@@ -106,6 +106,9 @@ std::array<std::string, 24> TitleRows() {
   rows[19] = CentredRow("the keepers of old sound cards and their manuals,");
   rows[20] = CentredRow("all who share their instruments and songs,");
   rows[21] = CentredRow("and you, for reading this far.  Press any key!");
+  if (t.editor.KeyLayout == editor::NoteLayout::Qwerty) {
+    rows[22] = CentredRow("Note keys in their US places (--keys qwerty): z is C-1, q is C-2");
+  }
   rows[23] = Edge(0xD4, 0xBE);  // ╘ ╛
   return rows;
 }
@@ -118,7 +121,7 @@ void TitleScreen(Tracker& t) {
   con.SetTextColour(15);
   con.SetTextBackground(1);
   // Each row is exactly 80 characters: writing it moves the cursor to the next row.
-  for (const std::string& row : TitleRows()) con.ConsoleWrite(row);
+  for (const std::string& row : TitleRows(t)) con.ConsoleWrite(row);
   t.Keys().ReadKey();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/note_layout.h"
 #include "platform/keys.h"
 
 namespace fennick {
@@ -19,6 +20,7 @@ inline constexpr const char* kProgramVersion = "0.1.0";
 struct StartOptions {
   bool showTitle = true;
   std::optional<std::string> songPath;  // loaded after start-up, as Alt-L would
+  editor::NoteLayout keyLayout = editor::NoteLayout::Qwertz;  // where the note keys are
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal
