@@ -31,6 +31,10 @@ void Harness::Boot(bool showTitle, std::optional<std::string> songPath) {
   shell::StartOptions options;
   options.showTitle = showTitle;
   options.songPath = std::move(songPath);
+  Boot(std::move(options));
+}
+
+void Harness::Boot(shell::StartOptions options) {
   program_ = std::thread([this, options] {
     std::optional<int> code;
     try {

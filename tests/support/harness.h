@@ -29,6 +29,7 @@ class Harness {
   // Starts the program (the title screen skipped unless asked for, or a song loaded) and runs
   // it to its first wait for a key.
   void Boot(bool showTitle = false, std::optional<std::string> songPath = std::nullopt);
+  void Boot(shell::StartOptions options);
   // Queue keys: ASCII text, single ASCII codes, or extended scan codes.
   Harness& Type(std::string_view text);
   Harness& Key(uint8_t ascii);
