@@ -74,9 +74,9 @@ class RtConnection : public MidiConnection {
   RtConnection(std::unique_ptr<RtMidiIn> in, MidiMessageHandler handler)
       : in_(std::move(in)), handler_(std::move(handler)) {}
   ~RtConnection() override {
-    // Closing stops the library's input thread: no callback runs after this.
+    // Closing joins the library's input thread: no callback runs after this. (Cancelling the
+    // callback first would race with that thread reading it.)
     try {
-      in_->cancelCallback();
       in_->closePort();
     } catch (const RtMidiError&) {
     }
