@@ -72,7 +72,7 @@ std::unique_ptr<RtMidiIn> MakeInput(RtMidi::Api api, std::string* why = nullptr)
 class RtConnection : public MidiConnection {
  public:
   RtConnection(std::unique_ptr<RtMidiIn> in, MidiMessageHandler handler)
-      : in_(std::move(in)), handler_(std::move(handler)) {}
+      : handler_(std::move(handler)), in_(std::move(in)) {}
   ~RtConnection() override {
     // Closing joins the library's input thread: no callback runs after this. (Cancelling the
     // callback first would race with that thread reading it.)
@@ -102,8 +102,8 @@ class RtConnection : public MidiConnection {
     static_cast<RtConnection*>(self)->handler_(std::span<const uint8_t>(message->data(), message->size()));
   }
 
-  std::unique_ptr<RtMidiIn> in_;
   MidiMessageHandler handler_;
+  std::unique_ptr<RtMidiIn> in_;  // after the handler: gone, with its thread, before it
 };
 
 class RtMidiBackend : public MidiBackend {
