@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <cstdio>
 #include <memory>
@@ -13,7 +15,9 @@
 #include "commands/tone_command.h"
 #include "commands/tracker_command.h"
 #include "commands/vgm_file.h"
+#include "editor/note_layout.h"
 #include "host/audio/audio_output.h"
+#include "host/midi/midi_keyboard.h"
 #include "shell/program.h"
 
 namespace fennick::commands {
@@ -110,9 +114,37 @@ void AddMuteOption(CLI::App& app, std::vector<int>& mute) {
       ->type_name("1,5");
 }
 
+// The note keys' layout: --keys, else FENNICK_KEYS, else the default.
+void AddKeysOption(CLI::App& app, std::optional<editor::NoteLayout>& layout) {
+  app.add_option_function<std::string>(
+         "--keys",
+         [&layout](const std::string& v) {
+           layout = editor::NoteLayoutNamed(v);
+           if (!layout) throw CLI::ValidationError("--keys", "takes qwertz or qwerty, not \"" + v + "\"");
+         },
+         "where the note keys are: qwertz (the default, y is C-1) or qwerty (US, z is C-1); "
+         "else FENNICK_KEYS")
+      ->type_name("qwertz|qwerty");
+}
+
+// The layout the environment asks for when the command line names none; false with the reason
+// for a value that is not a layout.
+bool LayoutFromEnvironment(editor::NoteLayout& layout, std::string& error) {
+  const char* value = std::getenv("FENNICK_KEYS");
+  if (!value || !*value) return true;
+  if (auto named = editor::NoteLayoutNamed(value)) {
+    layout = *named;
+    return true;
+  }
+  error = std::string("FENNICK_KEYS: takes qwertz or qwerty, not \"") + value + "\"";
+  return false;
+}
+
 struct Parsed {
   TrackerOptions tracker;
   std::vector<std::string> songs;
+  std::optional<editor::NoteLayout> keys;
+  bool listMidi = false;
   bool listAudio = false;
   bool version = false;
   RenderCommandLine render;
@@ -131,6 +163,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--recover", p.tracker.recover, "open the unsaved work an earlier run kept (the newest)");
   AddAudioOptions(app, p.tracker.audio);
   app.add_flag("--list-audio", p.listAudio, "list the sound devices and exit");
+  AddKeysOption(app, p.keys);
+  app.add_option("--midi", p.tracker.midiPort, "play notes from a MIDI keyboard: a port from --list-midi")
+      ->type_name("PORT");
+  app.add_flag("--list-midi", p.listMidi, "list the MIDI input ports and exit");
   app.add_flag("--version", p.version, "print the version and exit");
 
   CLI::App* render = app.add_subcommand("render", "play a song into a sound file, without the screen");
@@ -262,7 +298,17 @@ int RunCommandLine(const std::vector<std::string>& args) {
     for (const auto& line : host::AudioOutput::ListDevices()) std::printf("%s\n", line.c_str());
     return 0;
   }
+  if (p.listMidi) {
+    for (const auto& line : host::MidiPortLines(host::MakeRtMidiBackend()->Ports())) std::printf("%s\n", line.c_str());
+    return 0;
+  }
   if (!p.songs.empty()) p.tracker.start.songPath = p.songs.front();
+  if (p.keys) {
+    p.tracker.start.keyLayout = *p.keys;
+  } else if (std::string error; !LayoutFromEnvironment(p.tracker.start.keyLayout, error)) {
+    std::fprintf(stderr, "fennick: %s\n", error.c_str());
+    return 1;
+  }
   return RunTracker(p.tracker);
 }
 

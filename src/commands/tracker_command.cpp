@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "commands/recovery_files.h"
+#include "host/midi/midi_keyboard.h"
 #include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
 #include "shell/tracker.h"
@@ -20,6 +23,21 @@ std::string LocalTime(std::time_t when) {
   char text[32] = "";
   if (localtime_r(&when, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;
+}
+
+// The MIDI keyboard's notes become keys of the terminal, from the keys the program says play
+// its notes. Null, with the reason said, when the port is not there.
+std::unique_ptr<host::MidiKeyboard> OpenMidiKeyboard(const std::string& port, host::TerminalHost& terminal) {
+  auto backend = host::MakeRtMidiBackend();
+  std::string error;
+  auto keyboard = host::MidiKeyboard::Open(
+      *backend, port, [&terminal](platform::KeyEvent key) { terminal.PostKey(key); }, error);
+  if (!keyboard) {
+    std::fprintf(stderr, "fennick: --midi: %s\n", error.c_str());
+    return nullptr;
+  }
+  terminal.SetNoteKeysListener([k = keyboard.get()](std::span<const uint8_t> keys) { k->SetNoteKeys(keys); });
+  return keyboard;
 }
 
 }  // namespace
@@ -45,6 +63,12 @@ int RunTracker(const TrackerOptions& options) {
 
   host::AudioOutput output(options.audio);
   host::TerminalHost terminal(output, options.audio.logPath);
+  // Declared after the terminal, so that it is closed (and posts no key) before the terminal goes.
+  std::unique_ptr<host::MidiKeyboard> midi;
+  if (!options.midiPort.empty()) {
+    midi = OpenMidiKeyboard(options.midiPort, terminal);
+    if (!midi) return 1;
+  }
   std::string error;
   if (!terminal.Open(error)) {
     std::fprintf(stderr, "fennick: %s\n", error.c_str());
@@ -54,6 +78,7 @@ int RunTracker(const TrackerOptions& options) {
   platform::Machine machine(terminal);
   auto tracker = std::make_unique<Tracker>(machine);
   const int code = shell::RunFennick(*tracker, start);
+  midi.reset();
   output.Stop();
   terminal.Close(machine.Video(), machine.Con().HardwareCursor());
   const shell::RecoveryFailure& last = tracker->shell.FinalRecovery;

@@ -2,6 +2,7 @@
 // moves between fields and channels.
 #include "editor/cell_editing.h"
 
+#include "editor/note_keys.h"
 #include "editor/pattern_view.h"
 #include "replay/voice.h"
 #include "editor/status_display.h"
@@ -76,19 +77,25 @@ int DigitValue(uint8_t key, char lastLetter) {
 }  // namespace
 
 int NoteForKey(const EditorContext& t, uint8_t key) {
+  return NoteForKey(t.editor.KeyLayout, t.editor.OctaveShift, key);
+}
+
+int NoteForKey(NoteLayout layout, int octaveShift, uint8_t key) {
   int base = 0;
   if (key >= 'a' && key <= 'z') {
-    if (key == 'y') {
-      key = 'z';
-    } else if (key == 'z') {
-      key = 'y';
+    if (layout == NoteLayout::Qwertz) {
+      if (key == 'y') {
+        key = 'z';
+      } else if (key == 'z') {
+        key = 'y';
+      }
     }
     base = LetterNoteTable[static_cast<size_t>(key - 'a')];
   } else {
     base = SymbolNote(key);
   }
   if (base == 0) return 0;
-  const int note = base + t.editor.OctaveShift;
+  const int note = base + octaveShift;
   return note > song::kNoteCount ? 0 : note;
 }
 
@@ -209,7 +216,10 @@ void PreviousInstrument(EditorContext& t) {
   if (t.editor.CurrentInstrument > 1) --t.editor.CurrentInstrument;
 }
 
-void ToggleOctaveShift(EditorContext& t) { t.editor.OctaveShift ^= 12; }
+void ToggleOctaveShift(EditorContext& t) {
+  t.editor.OctaveShift ^= 12;
+  PublishNoteKeys(t);
+}
 
 void ToggleMarkFourthRows(EditorContext& t) { t.editor.MarkFourthRows = !t.editor.MarkFourthRows; }
 

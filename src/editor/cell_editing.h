@@ -4,7 +4,8 @@
 // The note keyboard (octave shift off; Shift-F1 adds 12, and notes above B-3 give none):
 //   y s x d c v g b h n j m , l . ; /   C-1 C#1 D-1 ... B-1 C-2 C#2 D-2 D#2 E-2
 //   q 2 w 3 e r 5 t 6 z 7 u i 9 o 0 p [ = ]   C-2 C#2 D-2 ... B-2 C-3 ... G-3
-// Letters are looked up with y and z exchanged, so that the bottom row starts with y.
+// Letters are looked up with y and z exchanged, so that the bottom row starts with y; with the
+// US layout (NoteLayout::Qwerty) they are not, and the bottom row starts with z.
 // Upper-case letters give no note. With edit mode off a note key only sounds the note on the
 // cursor's channel; with it on, the note and the current instrument go into the cell and the
 // cursor moves a row down.
@@ -16,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/note_layout.h"
+
 namespace fennick::editor {
 struct EditorContext;
 }
@@ -26,8 +29,10 @@ namespace fennick::editor {
 inline constexpr std::array<uint8_t, 26> LetterNoteTable = {
     0, 8, 5, 4, 17, 0, 7, 9, 25, 11, 0, 14, 12, 10, 27, 29, 13, 18, 2, 20, 24, 6, 15, 3, 22, 1};
 
-// The note (1..36) a key plays with the current octave shift, or 0 for a key without a note.
+// The note (1..36) a key plays with the current octave shift and layout, or 0 for a key without
+// a note.
 int NoteForKey(const EditorContext& t, uint8_t key);
+int NoteForKey(NoteLayout layout, int octaveShift, uint8_t key);
 // The editing actions of the main loop, each given the key that was typed.
 void PreviewNote(EditorContext& t, uint8_t key);     // edit mode off: sounds the note of the key
 void EnterNote(EditorContext& t, uint8_t key);       // edit mode on, note field

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "editor/note_layout.h"
 #include "song/song.h"
 
 namespace fennick::editor {
@@ -17,6 +18,7 @@ struct EditorState {
   uint16_t CursorOffset = 0;       // screen column offset of the cursor's field
   uint8_t CurrentInstrument = 1;   // 1..31
   uint8_t OctaveShift = 0;         // 0 or 12
+  NoteLayout KeyLayout = NoteLayout::Qwertz;  // where the note keys are; set for the whole run
   bool EditMode = false;
   bool MarkFourthRows = false;
   uint16_t OrderCursor = 0;        // 0..255

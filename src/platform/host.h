@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -54,6 +55,12 @@ class Host {
   // the file's name and a mark while there are unsaved changes ("song.fnk *"), or "" for none.
   // UTF-8. The host adds its own name and the edit mode; a host without a title ignores it.
   virtual void SetDocumentTitle(std::string_view /*document*/) {}
+
+  // Which key plays which of the program's notes now: keysByNote[i] is the character code that
+  // plays note i + 1 (C-1 first), 0 where no key does (beyond the octave window). Told at
+  // start-up and whenever it changes, for a host that plays notes from another source (a MIDI
+  // keyboard) by sending their keys; any other host ignores it.
+  virtual void SetNoteKeys(std::span<const uint8_t> /*keysByNote*/) {}
 };
 
 }  // namespace fennick::platform

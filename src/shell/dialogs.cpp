@@ -88,7 +88,7 @@ std::string LetterSpaced(std::string_view word) {
   return spaced;
 }
 
-std::array<std::string, 24> TitleRows(const KeptWork* kept) {
+std::array<std::string, 24> TitleRows(const Tracker& t, const KeptWork* kept) {
   std::array<std::string, 24> rows;
   rows.fill(FramedRow());
   rows[0] = Edge(0xD5, 0xB8);  // ╒ ╕
@@ -115,6 +115,9 @@ std::array<std::string, 24> TitleRows(const KeptWork* kept) {
   rows[19] = CentredRow("the keepers of old sound cards and their manuals,");
   rows[20] = CentredRow("all who share their instruments and songs,");
   rows[21] = CentredRow("and you, for reading this far.  Press any key!");
+  if (t.editor.KeyLayout == editor::NoteLayout::Qwerty) {
+    rows[22] = CentredRow("Note keys in their US places (--keys qwerty): z is C-1, q is C-2");
+  }
   rows[23] = Edge(0xD4, 0xBE);  // ╘ ╛
   return rows;
 }
@@ -127,7 +130,7 @@ void TitleScreen(Tracker& t, const KeptWork* kept) {
   con.SetTextColour(15);
   con.SetTextBackground(1);
   // Each row is exactly 80 characters: writing it moves the cursor to the next row.
-  for (const std::string& row : TitleRows(kept)) con.ConsoleWrite(row);
+  for (const std::string& row : TitleRows(t, kept)) con.ConsoleWrite(row);
   t.Keys().ReadKey();
 }
 

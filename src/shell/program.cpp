@@ -7,6 +7,7 @@
 
 #include "editor/block.h"
 #include "editor/cell_editing.h"
+#include "editor/note_keys.h"
 #include "editor/order_list.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
@@ -277,6 +278,7 @@ bool QuitConfirmation(Tracker& t) {
 void StartUp(Tracker& t, const StartOptions& options) {
   auto& con = t.Con();
   con.ConsoleWindow(1, 1, 80, 25);
+  t.editor.KeyLayout = options.keyLayout;
   if (options.showTitle) TitleScreen(t, options.keptWork ? &*options.keptWork : nullptr);
   t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
@@ -294,6 +296,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   con.ConsoleWrite(' ');
   t.replay.MasterVolume = 64;
   t.editor.OctaveShift = 0;
+  editor::PublishNoteKeys(t);
   t.editor.MarkFourthRows = false;
   replay::ResetCardAndDefaults(t);
   t.editor.CurrentInstrument = 1;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/note_layout.h"
 #include "platform/keys.h"
 
 namespace fennick {
@@ -38,6 +39,7 @@ struct StartOptions {
   RecoveryStore* recovery = nullptr;
   // Told on the title screen.
   std::optional<KeptWork> keptWork;
+  editor::NoteLayout keyLayout = editor::NoteLayout::Qwertz;  // where the note keys are
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -58,6 +59,14 @@ class HeadlessHost : public platform::Host {
                               bool wakeOnKey) override;
   void OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) override;
 
+  // What the program says of its note keys goes to `listener` (a MIDI keyboard under test).
+  void SetNoteKeysListener(std::function<void(std::span<const uint8_t>)> listener) {
+    noteKeysListener_ = std::move(listener);
+  }
+  void SetNoteKeys(std::span<const uint8_t> keysByNote) override {
+    if (noteKeysListener_) noteKeysListener_(keysByNote);
+  }
+
  private:
   struct ScriptedKey {
     platform::KeyEvent key;
@@ -68,6 +77,7 @@ class HeadlessHost : public platform::Host {
   std::function<bool()> idle_;
   platform::PcClock timeLimit_ = platform::kForever;
   std::function<void(platform::PcClock, uint8_t, uint8_t)> listener_;
+  std::function<void(std::span<const uint8_t>)> noteKeysListener_;
   bool recordOpl_ = true;
   std::vector<OplWriteRecord> oplWrites_;
   int bells_ = 0;

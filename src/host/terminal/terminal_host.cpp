@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #include "host/terminal/key_parser.h"
@@ -37,6 +39,9 @@ constexpr int kOutputFd = 1;
 // burst of keys, a paste), so none is lost. One read of up to 4 KB fits in the parser's queue.
 constexpr size_t kReadBelowQueuedKeys = 32;
 constexpr size_t kInputChunk = 4096;
+// Keys posted from elsewhere beyond this many waiting are dropped (a flood of MIDI notes while
+// the program is busy is not worth replaying).
+constexpr size_t kMostPostedKeys = 256;
 constexpr std::array<int, 3> kShutdownSignals = {SIGTERM, SIGHUP, SIGINT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Asks xterm (and tmux) to report keys such as Ctrl-Enter with their modifiers, and stops it.
@@ -201,6 +206,15 @@ struct TerminalHost::Impl {
   platform::VideoMemory lastVideo;
   platform::ScreenCursor lastCursor;
   uint8_t lastBorder = 0;
+  // Keys posted by other threads, taken after the terminal's own.
+  std::mutex postedMutex;
+  std::deque<platform::KeyEvent> posted;
+  bool accepting = false;  // the terminal is held: posted keys are taken and wake the wait
+  std::function<void(std::span<const uint8_t>)> noteKeysListener;
+
+  void AcceptPostedKeys(bool on);
+  std::optional<platform::KeyEvent> NextPostedKey();
+  bool HasPostedKey();
 
   void InstallHandlers();
   void RemoveHandlers();
@@ -292,8 +306,28 @@ void TerminalHost::Impl::ShowTitle() {
   if (!bytes.empty()) WriteAll(kOutputFd, bytes.data(), bytes.size());
 }
 
+void TerminalHost::Impl::AcceptPostedKeys(bool on) {
+  std::lock_guard lock(postedMutex);
+  accepting = on;
+  posted.clear();
+}
+
+std::optional<platform::KeyEvent> TerminalHost::Impl::NextPostedKey() {
+  std::lock_guard lock(postedMutex);
+  if (posted.empty()) return std::nullopt;
+  platform::KeyEvent key = posted.front();
+  posted.pop_front();
+  return key;
+}
+
+bool TerminalHost::Impl::HasPostedKey() {
+  std::lock_guard lock(postedMutex);
+  return !posted.empty();
+}
+
 void TerminalHost::Impl::ReleaseTerminal() {
   if (!open) return;
+  AcceptPostedKeys(false);  // before the wake-up pipe closes
   SignalContext& c = Signals();
   if (c.shutdown && !endingSignal) endingSignal = c.shutdown;
   std::string off = ModesOff();
@@ -452,6 +486,7 @@ bool TerminalHost::Open(std::string& error) {
   m.open = true;
   m.presented = false;
   m.ShowTitle();
+  m.AcceptPostedKeys(true);
   return true;
 }
 
@@ -500,7 +535,8 @@ std::optional<platform::KeyEvent> TerminalHost::PollKey(PcClock) {
   if (!m.open) return std::nullopt;
   m.Service();
   m.ReadInput();
-  return m.parser.Next();
+  if (auto key = m.parser.Next()) return key;
+  return m.NextPostedKey();
 }
 
 PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
@@ -514,7 +550,7 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
     } else {
       m.parser.Flush(KeyParser::Clock::now());
     }
-    if (wakeOnKey && m.parser.HasKey()) break;
+    if (wakeOnKey && (m.parser.HasKey() || m.HasPostedKey())) break;
     // While the program waits for a key nothing else happens, so the timer interrupts that fall
     // due meanwhile need not wake it one by one: the machine takes them, merged, when the key
     // arrives (the frame flag is a flag, not a counter). This keeps an idle tracker asleep.
@@ -557,6 +593,22 @@ void TerminalHost::SetDocumentTitle(std::string_view document) {
   Impl& m = *impl_;
   m.document = std::string(document);
   if (m.open) m.ShowTitle();
+}
+
+void TerminalHost::SetNoteKeys(std::span<const uint8_t> keysByNote) {
+  if (impl_->noteKeysListener) impl_->noteKeysListener(keysByNote);
+}
+
+void TerminalHost::SetNoteKeysListener(std::function<void(std::span<const uint8_t>)> listener) {
+  impl_->noteKeysListener = std::move(listener);
+}
+
+void TerminalHost::PostKey(platform::KeyEvent key) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.postedMutex);
+  if (!m.accepting || m.posted.size() >= kMostPostedKeys) return;
+  m.posted.push_back(key);
+  Wake();
 }
 
 int TerminalHost::EndingSignal() const { return impl_->endingSignal; }

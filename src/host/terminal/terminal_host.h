@@ -12,8 +12,10 @@
 // Only one host can hold the terminal at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/audio/audio_output.h"
@@ -45,6 +47,14 @@ class TerminalHost : public platform::Host {
                               bool wakeOnKey) override;
   void OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) override;
   void SetDocumentTitle(std::string_view document) override;
+  void SetNoteKeys(std::span<const uint8_t> keysByNote) override;
+
+  // A key from another source than the terminal (a MIDI keyboard): read after the keys that
+  // came before it, and it wakes a wait for a key. Any thread; a key posted while the terminal
+  // is not held is dropped, and so is one beyond a few hundred waiting.
+  void PostKey(platform::KeyEvent key);
+  // Who is told what the program says of its note keys (SetNoteKeys), on the program's thread.
+  void SetNoteKeysListener(std::function<void(std::span<const uint8_t>)> listener);
 
   // The signal (SIGTERM, SIGHUP or SIGINT) that asked the program to end while the terminal was
   // held, or 0. A terminal that goes away counts as SIGHUP. The process should exit with
