@@ -7,45 +7,11 @@
 set -euo pipefail
 
 fennick=${1:?usage: keys_qwerty_e2e.sh PATH/TO/fennick}
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
-
-work=$(mktemp -d /tmp/fnk-e2e-XXXXXX)
-socket="fennick-qwerty-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+source "$(dirname "$0")/tmux_session.sh"
+e2e_begin qwerty
 song="$work/qwerty.fnk"
-screen="$work/screen.txt"
 
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -f "$screen" ]]; then
-    echo "--- last screen ---" >&2
-    cat "$screen" >&2
-  fi
-  exit 1
-}
-
-capture() { tmux -L "$socket" capture-pane -p -t qwerty >"$screen" 2>/dev/null || true; }
-
-# Waits until the pane shows the fixed text $1 (up to 10 seconds).
-wait_for() {
-  for _ in $(seq 100); do
-    capture
-    if grep -qF -- "$1" "$screen"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-
-keys() { tmux -L "$socket" send-keys -t qwerty "$@"; }
-
-# FENNICK_KEYS names the other layout: the option wins.
-tmux -L "$socket" -f /dev/null new-session -d -s qwerty -x 100 -y 30 -c "$work" \
-  "TERM=xterm-256color FENNICK_KEYS=qwertz '$fennick' --keys qwerty --audio none; echo \"exit code \$?\"; sleep 30"
+e2e_start "FENNICK_KEYS=qwertz '$fennick' --keys qwerty --audio none"
 
 wait_for "Press any key"
 grep -qF "Note keys in their US places (--keys qwerty): z is C-1" "$screen" ||
@@ -56,20 +22,11 @@ keys Space
 sleep 0.3
 keys -l zy
 sleep 0.3
-keys M-s
-wait_for "Filename:"
-keys -l "$song"
-keys Enter
-for _ in $(seq 100); do [[ -s "$song" ]] && break; sleep 0.1; done
-[[ -s "$song" ]] || fail "no file was written at $song"
-sleep 0.3
+save_as "$song"
 capture
 cp "$screen" "$work/edited.txt"
 
-keys C-q
-wait_for "[Y] to quit"
-keys y
-wait_for "exit code 0"
+quit_with_y
 
 # The two notes in the pattern view.
 for note in C-1 A-2; do

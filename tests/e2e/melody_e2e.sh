@@ -7,77 +7,22 @@
 set -euo pipefail
 
 fennick=${1:?usage: melody_e2e.sh PATH/TO/fennick}
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
-
-work=$(mktemp -d /tmp/fnk-e2e-XXXXXX)
-socket="fennick-melody-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+source "$(dirname "$0")/tmux_session.sh"
+e2e_begin melody
 song="$work/melody.fnk"
-screen="$work/screen.txt"
 
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -f "$screen" ]]; then
-    echo "--- last screen ---" >&2
-    cat "$screen" >&2
-  fi
-  exit 1
-}
+e2e_start "'$fennick' --audio none"
 
-capture() { tmux -L "$socket" capture-pane -p -t melody >"$screen" 2>/dev/null || true; }
-
-# Waits until the pane shows the fixed text $1 (up to 10 seconds).
-wait_for() {
-  for _ in $(seq 100); do
-    capture
-    if grep -qF -- "$1" "$screen"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-
-keys() { tmux -L "$socket" send-keys -t melody "$@"; }
-
-tmux -L "$socket" -f /dev/null new-session -d -s melody -x 100 -y 30 -c "$work" \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$fennick' --audio none; echo \"exit code \$?\"; sleep 30"
-
-for _ in $(seq 50); do
-  capture
-  grep -qF "Press any key" "$screen" && break
-  # A build whose terminal front end is still the placeholder cannot run this test.
-  if grep -qF "terminal front end is not built" "$screen"; then
-    echo "SKIP: this build has no terminal front end"
-    exit 77
-  fi
-  sleep 0.1
-done
-wait_for "Press any key"
-keys Enter
-wait_for "[@O]rder"
+e2e_title_screen
 keys Space
 sleep 0.3
 keys -l qwert
 sleep 0.3
-# Alt-S as the terminal sends it: ESC and the letter together.
-keys M-s
-wait_for "Filename:"
-keys -l "$song"
-keys Enter
-for _ in $(seq 100); do [[ -s "$song" ]] && break; sleep 0.1; done
-[[ -s "$song" ]] || fail "no file was written at $song"
-sleep 0.3
+save_as "$song"
 capture
 cp "$screen" "$work/edited.txt"
 
-keys C-q
-wait_for "[Y] to quit"
-keys y
-wait_for "exit code 0"
+quit_with_y
 
 # The screen while editing: the five notes in the pattern view, the prompt row erased.
 for note in C-2 D-2 E-2 F-2 G-2; do
