@@ -23,6 +23,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/terminal/terminal_screen.h"
+#include "support/pseudo_terminal.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -121,54 +122,7 @@ void BM_KeyToChip_Paste(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToChip_Paste)->Iterations(3);
 
-// A pseudo-terminal whose master side is drained and counted on a thread of its own.
-class PseudoTerminal {
- public:
-  PseudoTerminal(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    cfmakeraw(&modes);
-    tcsetattr(slave_, TCSANOW, &modes);
-    out_ = fdopen(dup(slave_), "w");
-    in_ = fdopen(dup(slave_), "r");
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes_ += static_cast<uint64_t>(n);
-      }
-    });
-  }
-  ~PseudoTerminal() {
-    std::fclose(out_);
-    std::fclose(in_);
-    close(slave_);
-    reader_.join();
-    close(master_);
-  }
-  std::FILE* Out() { return out_; }
-  std::FILE* In() { return in_; }
-  uint64_t SettledBytes() {
-    uint64_t before;
-    do {
-      before = bytes_.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (bytes_.load() != before);
-    return before;
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  std::thread reader_;
-  std::atomic<uint64_t> bytes_{0};
-};
+using fennick::bench::PseudoTerminal;
 
 // Bytes received for the keys after the first `skip` (the keys that open the maker and set it
 // up), each screen the program presents drawn as the terminal host draws it.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/terminal/terminal_screen.h"
+#include "support/pseudo_terminal.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -21,55 +22,8 @@ namespace {
 using fennick::host::TerminalScreen;
 using fennick::platform::Cell;
 using fennick::platform::VideoMemory;
+using fennick::bench::PseudoTerminal;
 
-class PseudoTerminal {
- public:
-  PseudoTerminal(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    cfmakeraw(&modes);  // count what the program writes, not the line discipline's additions
-    tcsetattr(slave_, TCSANOW, &modes);
-    out_ = fdopen(dup(slave_), "w");
-    in_ = fdopen(dup(slave_), "r");
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes_ += static_cast<uint64_t>(n);
-      }
-    });
-  }
-  ~PseudoTerminal() {
-    std::fclose(out_);
-    std::fclose(in_);
-    close(slave_);
-    reader_.join();
-    close(master_);
-  }
-  std::FILE* Out() { return out_; }
-  std::FILE* In() { return in_; }
-  // The bytes received so far, once the other side has gone quiet.
-  uint64_t SettledBytes() {
-    uint64_t before;
-    do {
-      before = bytes_.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (bytes_.load() != before);
-    return before;
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  std::thread reader_;
-  std::atomic<uint64_t> bytes_{0};
-};
 
 // A pattern row as the view shows it: the row number and nine channels of note, instrument and
 // effect, in the view's colours.
