@@ -6,12 +6,13 @@
 //       the steady middle part) and its level (RMS relative to full scale). Exit 0 when the
 //       pitch is within 1 % and the level above MIN_RMS for at least MIN_SECONDS.
 //   audio_analyze record SOURCE RATE SECONDS FILE [--key-at S COMMAND]
-//       Records SOURCE (a sink's monitor) into FILE and writes FILE.clock: the monotonic time
-//       at which the first sample reached the monitor, from when each read of a millisecond
-//       came back. With --key-at, runs COMMAND (through the shell) S seconds in
-//       and adds the monotonic times before and after it to FILE.clock as the key's.
+//       Records SOURCE (a sink's monitor) into FILE, and into FILE.clock the monotonic time at
+//       which each read of a millisecond came back. With --key-at, runs COMMAND (through the
+//       shell) S seconds in, and FILE.clock starts with the monotonic times before and after it.
 //   audio_analyze latency FILE RATE [KEY_NS]
 //       The time from the key (KEY_NS, or the one FILE.clock holds) to the first sound after it.
+//       A key sent with tmux send-keys has reached the pane before the command returns: the
+//       figure counts from then, and the time from the start of sending is shown too.
 //   audio_analyze gaps FILE RATE EXPECTED_HZ
 //       Gaps in a steady sine: every zero-crossing interval more than half a sample off the
 //       note's period (a dropout, a skip or inserted silence), counted and listed.
@@ -162,7 +163,7 @@ int Record(int argc, char** argv) {
 
   const auto total = static_cast<size_t>(seconds * rate);
   std::vector<int16_t> samples(total);
-  std::vector<double> sampleZeroNs;  // one estimate per read
+  std::vector<std::pair<size_t, int64_t>> reads;  // samples read so far, and when
   std::atomic<int64_t> keyStart{0}, keyEnd{0};
   std::thread keyThread;
   size_t read = 0;
@@ -174,12 +175,8 @@ int Record(int argc, char** argv) {
       failed = true;
       break;
     }
-    const int64_t now = MonotonicNs();
     read += n;
-    // A read comes back at the earliest when the server has the samples: each read bounds the
-    // time of sample 0 from above. (The latency the server reports for a monitor is of no use:
-    // hundreds of milliseconds at the start, then nothing.)
-    sampleZeroNs.push_back(static_cast<double>(now) - static_cast<double>(read) * 1e9 / rate);
+    reads.emplace_back(read, MonotonicNs());
     if (keyAt >= 0 && !keyThread.joinable() && static_cast<double>(read) >= keyAt * rate) {
       keyThread = std::thread([&] {
         keyStart = MonotonicNs();
@@ -191,26 +188,35 @@ int Record(int argc, char** argv) {
   }
   if (keyThread.joinable()) keyThread.join();
   pa_simple_free(s);
-  if (failed || sampleZeroNs.empty()) return 1;
+  if (failed || reads.empty()) return 1;
 
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(read * 2));
-  // Reads come back late by the server's wake-ups and the scheduler, never early: the earliest
-  // bounds (a percentile, against a stray) are the clock, their scatter how far to trust it.
-  std::sort(sampleZeroNs.begin(), sampleZeroNs.end());
-  const double earliest = sampleZeroNs[sampleZeroNs.size() / 100];
-  const double p90 = sampleZeroNs[sampleZeroNs.size() * 9 / 10];
   std::FILE* clock = std::fopen((path + ".clock").c_str(), "w");
   if (!clock) return 1;
-  std::fprintf(clock, "%.0f %.0f", earliest, p90 - earliest);
-  if (keyStart) std::fprintf(clock, " %lld %lld", static_cast<long long>(keyStart.load()),
-                             static_cast<long long>(keyEnd.load()));
-  std::fprintf(clock, "\n");
+  std::fprintf(clock, "%lld %lld\n", static_cast<long long>(keyStart.load()),
+               static_cast<long long>(keyEnd.load()));
+  for (const auto& [count, ns] : reads) std::fprintf(clock, "%zu %lld\n", count, static_cast<long long>(ns));
   std::fclose(clock);
-  std::printf("recorded %.2f s of %s; 90 %% of the reads within %.2f ms of the earliest\n",
-              static_cast<double>(read) / rate, source.c_str(), (p90 - earliest) / 1e6);
+  std::printf("recorded %.2f s of %s\n", static_cast<double>(read) / rate, source.c_str());
   if (keyStart) std::printf("key command took %.1f ms\n", static_cast<double>(keyEnd - keyStart) / 1e6);
   return 0;
+}
+
+// The monotonic time of sample 0, from the reads around sample `near`. A read comes back at the
+// earliest when the server has the samples, late by the server's wake-ups and the scheduler,
+// never early: each read bounds the time from above, and the earliest of them (the second
+// earliest, against a stray) is the clock. Only nearby reads count, as a null sink's clock
+// wanders against the system's by up to a millisecond a second.
+double SampleZeroNear(const std::vector<std::pair<double, double>>& reads, double near, double rate,
+                      double* spread) {
+  std::vector<double> bounds;
+  for (const auto& [count, ns] : reads)
+    if (std::fabs(count - near) <= 0.1 * rate) bounds.push_back(ns - count * 1e9 / rate);
+  if (bounds.size() < 2) return 0;
+  std::sort(bounds.begin(), bounds.end());
+  *spread = bounds[bounds.size() * 9 / 10] - bounds[1];
+  return bounds[1];
 }
 
 // ---- key to sound
@@ -222,22 +228,28 @@ int Latency(int argc, char** argv) {
   }
   const std::string path = argv[2];
   const double rate = std::atof(argv[3]);
-  double sampleZero = 0, spread = 0, keyStart = 0, keyEnd = 0;
-  std::FILE* clock = std::fopen((path + ".clock").c_str(), "r");
-  if (!clock) {
+  std::ifstream clock(path + ".clock");
+  double keyStart = 0, keyEnd = 0;
+  if (!(clock >> keyStart >> keyEnd)) {
     std::fprintf(stderr, "audio_analyze latency: no %s.clock\n", path.c_str());
     return 2;
   }
-  const int fields = std::fscanf(clock, "%lf %lf %lf %lf", &sampleZero, &spread, &keyStart, &keyEnd);
-  std::fclose(clock);
+  std::vector<std::pair<double, double>> reads;
+  for (double count, ns; clock >> count >> ns;) reads.emplace_back(count, ns);
   if (argc == 5) keyStart = keyEnd = std::atof(argv[4]);
-  if (fields < 2 || keyStart <= 0) {
+  if (keyStart <= 0 || reads.empty()) {
     std::fprintf(stderr, "audio_analyze latency: no key time\n");
     return 2;
   }
   const std::vector<double> x = ReadSamples(path.c_str());
+  // Where the key lies: by the reads around the one that came back at the key's time.
+  size_t nearest = 0;
+  for (size_t i = 0; i < reads.size(); ++i)
+    if (std::fabs(reads[i].second - keyStart) < std::fabs(reads[nearest].second - keyStart)) nearest = i;
+  double spread = 0;
+  double sampleZero = SampleZeroNear(reads, reads[nearest].first, rate, &spread);
   const double keySample = (keyStart - sampleZero) * rate / 1e9;
-  if (keySample < 0 || keySample >= static_cast<double>(x.size())) {
+  if (sampleZero == 0 || keySample < 0 || keySample >= static_cast<double>(x.size())) {
     std::printf("FAIL: the key lies outside the recording\n");
     return 1;
   }
@@ -253,10 +265,11 @@ int Latency(int argc, char** argv) {
     std::printf("FAIL: no sound after the key\n");
     return 1;
   }
+  sampleZero = SampleZeroNear(reads, static_cast<double>(onset), rate, &spread);
   const double onsetNs = sampleZero + static_cast<double>(onset) * 1e9 / rate;
-  std::printf("key-to-sound: %.1f ms from the start of the key's sending (%.1f ms from its end), "
-              "clock within %.2f ms\n",
-              (onsetNs - keyStart) / 1e6, (onsetNs - keyEnd) / 1e6, spread / 1e6);
+  std::printf("key-to-sound: %.1f ms after the key reached the terminal (%.1f ms after it was "
+              "sent), measured at the monitor to within %.2f ms\n",
+              (onsetNs - keyEnd) / 1e6, (onsetNs - keyStart) / 1e6, spread / 1e6);
   return 0;
 }
 
@@ -270,8 +283,22 @@ int Gaps(int argc, char** argv) {
   const double rate = std::atof(argv[3]);
   const double hz = std::atof(argv[4]);
   const std::vector<double> x = ReadSamples(argv[2]);
+  // The note's steady part: from the first to the last sample above half its peak, less the
+  // attack and release (a tenth of a second at either end).
+  double peak = 0;
+  for (double v : x) peak = std::max(peak, std::fabs(v));
+  size_t first = 0, last = x.size();
+  while (first < x.size() && std::fabs(x[first]) < peak / 2) ++first;
+  while (last > first && std::fabs(x[last - 1]) < peak / 2) --last;
+  const auto margin = static_cast<size_t>(rate / 10);
+  if (peak == 0 || last - first < 3 * margin) {
+    std::printf("FAIL: no steady note in the recording\n");
+    return 1;
+  }
+  first += margin;
+  last -= margin;
   std::vector<double> crossings;
-  for (size_t i = 1; i < x.size(); ++i) {
+  for (size_t i = first + 1; i < last; ++i) {
     if (x[i - 1] < 0 && x[i] >= 0)
       crossings.push_back(static_cast<double>(i - 1) + (-x[i - 1]) / (x[i] - x[i - 1]));
   }
@@ -279,20 +306,24 @@ int Gaps(int argc, char** argv) {
     std::printf("FAIL: no steady note in the recording\n");
     return 1;
   }
-  // Only between the first and the last crossing: the note's start and end are no gaps.
   std::vector<double> periods;
   for (size_t i = 1; i < crossings.size(); ++i) periods.push_back(crossings[i] - crossings[i - 1]);
   std::vector<double> sorted = periods;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
   const double period = sorted[sorted.size() / 2];
+  // Periods off within 20 ms of each other are one gap (a dropout upsets the crossings on
+  // either side of it).
   int gaps = 0;
+  double lastOff = -1;
   for (size_t i = 0; i < periods.size(); ++i) {
-    if (std::fabs(periods[i] - period) > 0.5) {
+    if (std::fabs(periods[i] - period) <= 0.5) continue;
+    if (lastOff < 0 || crossings[i] - lastOff > 0.02 * rate) {
       if (gaps < 20)
         std::printf("gap at %.3f s: a period of %.2f samples instead of %.2f\n", crossings[i] / rate,
                     periods[i], period);
       ++gaps;
     }
+    lastOff = crossings[i + 1];
   }
   const double seconds = (crossings.back() - crossings.front()) / rate;
   std::printf("%d gaps in %.1f s of a steady %.2f Hz note (period %.3f samples, expected %.3f)\n", gaps,
