@@ -242,6 +242,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   tone->add_option("--seconds", p.tone.seconds)->check(Range(0, 3600, "seconds", false));
   tone->add_option("--hz", p.tone.hz)->check(Range(20, 6000, "Hz"));
   tone->add_flag("--status", p.tone.status);
+  tone->add_option("--periods", p.tone.audio.periods)->check(CLI::Range(1, 8));
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -295,7 +296,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return 0;
   }
   if (p.listAudio) {
-    for (const auto& line : host::AudioOutput::ListDevices()) std::printf("%s\n", line.c_str());
+    for (const auto& line : host::AudioOutput::ListDevices(p.tracker.audio.logPath)) std::printf("%s\n", line.c_str());
     return 0;
   }
   if (p.listMidi) {

@@ -2,6 +2,8 @@
 // program's own (one write every 43 PC clocks), through AudioOutput in real time.
 #include "commands/tone_command.h"
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,17 @@ Note NoteFor(double hz) {
   return {1023, 7};
 }
 
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void PrintNotices(AudioOutput& output) {
+  while (auto notice = output.TakeNotice()) std::printf("notice: %s\n", notice->c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int RunTone(const ToneOptions& tone) {
@@ -37,8 +50,16 @@ int RunTone(const ToneOptions& tone) {
   const double seconds = tone.seconds;
   const double hz = tone.hz;
   const bool status = tone.status;
+  const std::vector<std::string> refusal = AudioOutput::CheckOptions(options);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "fennick: %s\n", refusal.front().c_str());
+    for (size_t i = 1; i < refusal.size(); ++i) std::fprintf(stderr, "%s\n", refusal[i].c_str());
+    return 1;
+  }
+
   AudioOutput output(options);
   output.Start();
+  std::printf("%s\n", output.Describe().c_str());
   const Note note = NoteFor(hz);
   const uint8_t keyOn = static_cast<uint8_t>(0x20 | (note.block << 2) | (note.fnum >> 8));
   const struct {
@@ -50,15 +71,18 @@ int RunTone(const ToneOptions& tone) {
       {0xA0, static_cast<uint8_t>(note.fnum & 0xFF)}, {0xB0, keyOn},
   };
   platform::PcClock t = output.Now();
+  const int64_t keyOnNs = MonotonicNs();
   for (const auto& w : writes) {
     output.OplWrite(t, w.reg, w.value);
     t += kWriteSpacing;
   }
+  std::printf("key-on at %lld ns\n", static_cast<long long>(keyOnNs));
   const platform::PcClock keyOnAt = t - kWriteSpacing;
   const auto length = static_cast<platform::PcClock>(seconds * platform::kPcClockHz);
   platform::PcClock nextStatus = keyOnAt;
   for (;;) {
     const platform::PcClock now = output.WaitUntil(std::min(keyOnAt + length, nextStatus), std::chrono::seconds(1));
+    PrintNotices(output);
     if (status && now >= nextStatus) {
       std::printf("t=%.2f s device=%s losses=%llu opens=%llu underruns=%llu\n",
                   static_cast<double>(now) / platform::kPcClockHz,
@@ -74,6 +98,7 @@ int RunTone(const ToneOptions& tone) {
   t = std::max(output.Now(), keyOnAt + length);
   output.OplWrite(t, 0xB0, static_cast<uint8_t>(keyOn & ~0x20));
   output.WaitUntil(t + platform::kPcClockHz / 5, std::chrono::seconds(2));
+  PrintNotices(output);
   std::printf("tone: %.2f Hz (block %d, fnum %d) for %.2f s; device: %s; lead %.1f ms; "
               "underruns %llu; device losses %llu; opens %llu\n",
               note.fnum * opl2::kSampleRate / std::ldexp(1.0, 20 - note.block), note.block, note.fnum,

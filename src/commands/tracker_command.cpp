@@ -61,6 +61,14 @@ int RunTracker(const TrackerOptions& options) {
     start.keptWork = shell::KeptWork{kept.front().songName, LocalTime(kept.front().modified)};
   }
 
+  // A named device that is not there, or an audio log that cannot be written, is refused before
+  // anything starts, with what there is instead.
+  const std::vector<std::string> refusal = host::AudioOutput::CheckOptions(options.audio);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "fennick: %s\n", refusal.front().c_str());
+    for (size_t i = 1; i < refusal.size(); ++i) std::fprintf(stderr, "%s\n", refusal[i].c_str());
+    return 1;
+  }
   host::AudioOutput output(options.audio);
   host::TerminalHost terminal(output, options.audio.logPath);
   // Declared after the terminal, so that it is closed (and posts no key) before the terminal goes.
@@ -75,6 +83,7 @@ int RunTracker(const TrackerOptions& options) {
     return 1;
   }
   output.Start();
+  start.outputLine = output.Describe(76);
   platform::Machine machine(terminal);
   auto tracker = std::make_unique<Tracker>(machine);
   const int code = shell::RunFennick(*tracker, start);

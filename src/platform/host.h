@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -61,6 +62,10 @@ class Host {
   // start-up and whenever it changes, for a host that plays notes from another source (a MIDI
   // keyboard) by sending their keys; any other host ignores it.
   virtual void SetNoteKeys(std::span<const uint8_t> /*keysByNote*/) {}
+
+  // The next thing the host has to tell the user on the message line (the sound was lost, the
+  // sound is back), once each and in order; nothing when there is none. UTF-8.
+  virtual std::optional<std::string> TakeNotice() { return std::nullopt; }
 };
 
 }  // namespace fennick::platform

@@ -16,19 +16,25 @@ namespace {
 constexpr size_t kStandingMessageWidth = 69;
 
 void SayFailure(Tracker& t, const RecoveryFailure& failure) {
-  auto& con = t.Con();
-  widgets::ClearMessageRow(t.machine, kStandingMessageWidth);
-  con.ConsoleGoto(1, 4);
-  con.SetTextColour(15);
-  con.ConsoleWrite('\a');
-  con.WriteGlyphs(widgets::FitMessage("Autosave failed: ", platform::Utf8ToCp437(failure.path),
-                                      ": " + platform::Utf8ToCp437(failure.reason) + ", retrying",
-                                      kStandingMessageWidth));
-  con.SetTextColour(7);
+  widgets::ShowStandingMessage(t.machine,
+                               widgets::FitMessage("Autosave failed: ", platform::Utf8ToCp437(failure.path),
+                                                   ": " + platform::Utf8ToCp437(failure.reason) + ", retrying",
+                                                   kStandingMessageWidth),
+                               kStandingMessageWidth);
   editor::PlaceEditCursor(t);
 }
 
 }  // namespace
+
+void ShowHostNotices(Tracker& t) {
+  bool shown = false;
+  while (const auto notice = t.machine.HostSide().TakeNotice()) {
+    // Only the newest stays on the row; each one rings.
+    widgets::ShowStandingMessage(t.machine, platform::Utf8ToCp437(*notice), kStandingMessageWidth);
+    shown = true;
+  }
+  if (shown) editor::PlaceEditCursor(t);
+}
 
 std::string RecoveryName(const Tracker& t) {
   const std::string& name = t.history.DocumentName();

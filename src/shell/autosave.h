@@ -48,6 +48,8 @@ class RecoveryStore {
 
 // The recovery name of the song: the name of its file, or untitled.fnk.
 std::string RecoveryName(const Tracker& t);
+// What the host has to tell (the sound lost or back) on the message row, without waiting.
+void ShowHostNotices(Tracker& t);
 // After each command: the recovery file is scheduled when the song has changed and holds
 // unsaved work, removed when it no longer does; a failure of the background write is said on
 // the message line (once, without waiting for a key).

@@ -98,6 +98,8 @@ std::array<std::string, 24> TitleRows(const Tracker& t, const KeptWork* kept) {
   rows[5] = CentredRow("an FM music tracker, written by the Fennick developers");
   rows[6] = CentredRow("file requester and directory code by the same hands");
   rows[8] = CentredRow("released December 2026");
+  // The free row under the date: where the sound goes.
+  if (!t.shell.OutputLine.empty()) rows[9] = CentredRow(t.shell.OutputLine.substr(0, 76));
   rows[10] = FramedRow("Thanks to: everyone who typed in a song and told us what broke,", 8);
   rows[11] = FramedRow("           the two operators of every voice for their patience,", 8);
   rows[12] = FramedRow("           and all who still write music one row at a time.", 8);

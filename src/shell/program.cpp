@@ -279,6 +279,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   auto& con = t.Con();
   con.ConsoleWindow(1, 1, 80, 25);
   t.editor.KeyLayout = options.keyLayout;
+  t.shell.OutputLine = options.outputLine;
   if (options.showTitle) TitleScreen(t, options.keptWork ? &*options.keptWork : nullptr);
   t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
@@ -342,8 +343,9 @@ bool DispatchKey(Tracker& t, platform::KeyEvent k) {
 }
 
 void MainLoop(Tracker& t) {
-  while (!DispatchKey(t, t.Keys().ReadKey())) {
-  }
+  // What the host has to tell is shown as soon as the program looks again: after each key.
+  ShowHostNotices(t);
+  while (!DispatchKey(t, t.Keys().ReadKey())) ShowHostNotices(t);
 }
 
 void PutMachineBack(Tracker& t) {

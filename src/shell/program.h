@@ -40,6 +40,8 @@ struct StartOptions {
   // Told on the title screen.
   std::optional<KeptWork> keptWork;
   editor::NoteLayout keyLayout = editor::NoteLayout::Qwertz;  // where the note keys are
+  // The sound output in use, for the title screen ("Output: PulseAudio, ..., 4 ms buffer").
+  std::string outputLine;
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal

@@ -14,6 +14,7 @@ namespace fennick {
 namespace shell {
 struct ShellState {
   uint16_t MenuHighlight = 0;
+  std::string OutputLine;  // the sound output in use, shown on the title screen
   std::string FileMaskMod = "*.mod";
   std::string FileMaskSong = "*.fnk";
   // The window title as last given to the host.

@@ -56,6 +56,16 @@ void ShowMessageAndWait(platform::Machine& m, std::string_view message) {
   ClearMessageRow(m);
 }
 
+void ShowStandingMessage(platform::Machine& m, std::string_view message, size_t width) {
+  ClearMessageRow(m, width);
+  m.Con().ConsoleGoto(1, kMessageRow);
+  m.Con().SetTextColour(15);
+  m.Con().ConsoleWrite('\a');
+  if (message.size() > width) message = message.substr(0, width);
+  m.Con().WriteGlyphs(message);
+  m.Con().SetTextColour(7);
+}
+
 void ShowMessagesAndWait(platform::Machine& m, std::string_view lead, const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string head(lead);

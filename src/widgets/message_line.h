@@ -26,6 +26,10 @@ void ClearMessageRow(platform::Machine& m, size_t width = kMessageWidth);
 // One white line (code page 437, fitted to the row) with a beep; waits for a key, taken whole,
 // then clears the row.
 void ShowMessageAndWait(platform::Machine& m, std::string_view message);
+// One white line (code page 437) with a beep that stays until something else is written there:
+// for what the program tells without stopping (the sound lost, an autosave that failed). The
+// first `width` columns are blanked and the line fitted to them.
+void ShowStandingMessage(platform::Machine& m, std::string_view message, size_t width);
 // Several lines one after the other, each numbered "(k/n)" after `lead` when there are more than
 // one, each waiting for its key: "Mended (1/2): song length 0 raised to 1 - press a key".
 void ShowMessagesAndWait(platform::Machine& m, std::string_view lead,

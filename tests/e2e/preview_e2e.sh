@@ -2,7 +2,8 @@
 # A note previewed from the keyboard of the real tracker, heard through a private PulseAudio
 # server with a null sink: the tracker runs in tmux with a song whose instrument 1 is a plain
 # sine, the note key "q" (C-2, 130.1 Hz) is pressed with edit mode off, and the sink's monitor is
-# recorded with parec and checked for the note's pitch and level.
+# recorded (with the time of every sample) and checked for the note's pitch and level. Prints the
+# time from the key to the first sound at the monitor.
 #   preview_e2e.sh FENNICK AUDIO_ANALYZE SONG
 set -euo pipefail
 fennick="$1"
@@ -10,7 +11,7 @@ analyze="$2"
 song="$3"
 
 for tool in pulseaudio parec pactl pacat tmux; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -36,17 +37,14 @@ wait_for "Press any key"
 tmux -L "$tmux_socket" send-keys -t fennick x
 wait_for "Instrument:  1 (sine"
 
-parec --device="$sink.monitor" --format=s16le --rate=48000 --channels=1 --raw \
-  --latency-msec=10 > "$work/recording.raw" &
-rec_pid=$!
-sleep 0.5
-tmux -L "$tmux_socket" send-keys -t fennick q   # edit mode is off: the key previews C-2
-sleep 2.5
-kill "$rec_pid"; wait "$rec_pid" 2>/dev/null || true; rec_pid=""
+# Edit mode is off: the key previews C-2.
+"$analyze" record "$sink.monitor" 48000 3 "$work/recording.raw" \
+  --key-at 0.5 "tmux -L '$tmux_socket' send-keys -t fennick q"
 tmux -L "$tmux_socket" send-keys -t fennick C-q
 wait_for "Are you sure"
 tmux -L "$tmux_socket" send-keys -t fennick y
 
 echo "audio log:"; cat "$work/audio.log" 2>/dev/null || true
 grep -q "playing through pulse" "$work/audio.log" || { echo "FAIL: the tracker did not play through the server"; exit 1; }
+"$analyze" latency "$work/recording.raw" 48000
 "$analyze" "$work/recording.raw" 48000 130.1 0.03 0.5

@@ -17,13 +17,26 @@ class FakeBackend : public host::AudioBackend {
   std::atomic<bool> available{true};
   unsigned rate = 48000;
   unsigned frames = 480;
+  // What the library says while it opens, and how the attempt fails when unplugged.
+  std::vector<std::string> openMessages;
+  std::string unpluggedError = "unplugged";
+  std::string deviceName = "Fake Output";
+  std::atomic<int> attempts{0};
 
-  std::vector<std::string> List(host::StreamEvents&) override { return {" 0  fake   Fake Output"}; }
+  std::vector<std::string> List(host::StreamEvents&) override {
+    if (!available) return {};
+    return {" 0  fake   Fake Output"};
+  }
+  bool Has(const std::string& wanted, host::StreamEvents&) override {
+    return available && (wanted == "0" || wanted == "Fake Output");
+  }
 
   std::unique_ptr<host::AudioStream> Open(const host::AudioOptions&, host::StreamEvents& events,
                                           std::string& error) override {
+    ++attempts;
+    for (const auto& m : openMessages) events.Log(m);
     if (!available) {
-      error = "unplugged";
+      error = unpluggedError;
       return nullptr;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -72,6 +85,8 @@ class FakeBackend : public host::AudioBackend {
     unsigned Rate() const override { return backend_.rate; }
     unsigned BufferFrames() const override { return backend_.frames; }
     std::string Name() const override { return "fake Fake Output"; }
+    std::string System() const override { return "Fake"; }
+    std::string Device() const override { return backend_.deviceName; }
 
    private:
     FakeBackend& backend_;

@@ -3,8 +3,17 @@
 // without any device the program runs in real time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "host/audio/audio_clock.h"
@@ -47,12 +56,11 @@ void PlayNote(AudioOutput& out, platform::PcClock t) {
 class ScriptedDevice : public ::testing::Test {
  protected:
   void SetUp() override { fakeNs = 1000 * kMs; }
-  std::unique_ptr<AudioOutput> Make(int retryMs = 10) {
+  std::unique_ptr<AudioOutput> Make(int retryMs = 10, AudioOptions options = {}) {
     AudioEnvironment env;
     env.backend = backend;
     env.nowNs = [this] { return fakeNs.load(); };
     env.retryMs = retryMs;
-    AudioOptions options;
     return std::make_unique<AudioOutput>(options, env);
   }
   // One device callback, the device's time moving on by one buffer.
@@ -95,8 +103,8 @@ TEST_F(ScriptedDevice, CallbacksDriveTheClockAndANoteArrivesAtItsPitch) {
       left.push_back(stereo[2 * f]);
     }
   }
-  // A 10 ms buffer and 7 ms for the resampler's look-ahead and the program's delays.
-  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(17 * kMs)));
+  // A 10 ms buffer and 6 ms for the resampler's look-ahead and the program's delays.
+  EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(AudioClock::ClocksIn(16 * kMs)));
 
   // The note, past its attack: pitch from the zero crossings, level from the RMS.
   const size_t from = 4800;
@@ -168,6 +176,8 @@ TEST_P(DeviceLoss, SteadyClockTakesOverWithoutAJumpAndTheDeviceComesBack) {
   out->Start();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(Callback());
   ASSERT_TRUE(out->HasDevice());
+  EXPECT_EQ(out->Describe(), "Output: Fake, Fake Output, 48000 Hz, 10 ms buffer");
+  EXPECT_EQ(out->TakeNotice(), std::nullopt) << "the device of the start is no news";
   backend->available = false;
   GetParam().lose(*this, *backend);
 
@@ -192,9 +202,20 @@ TEST_P(DeviceLoss, SteadyClockTakesOverWithoutAJumpAndTheDeviceComesBack) {
   fakeNs += 100 * kMs;
   EXPECT_EQ(out->Now(), atSwitch + AudioClock::ClocksIn(100 * kMs)) << "steady, in real time";
 
+  // One line for the message line, and the title's line says why there is no sound.
+  std::optional<std::string> notice;
+  ASSERT_TRUE(Eventually([&] { return (notice = out->TakeNotice()).has_value(); }));
+  EXPECT_EQ(*notice, "Sound lost: Fake Fake Output; trying again every 0.01 s");
+  EXPECT_EQ(out->Describe(), "Output: no sound (lost Fake Fake Output, trying again)");
+  std::this_thread::sleep_for(50ms);  // retries that fail add nothing
+  EXPECT_EQ(out->TakeNotice(), std::nullopt);
+
   // Plugged in again: the device thread reopens it and its callbacks take over again.
   backend->available = true;
   ASSERT_TRUE(Eventually([&] { return backend->Opens() == 2 && backend->Streaming(); }));
+  ASSERT_TRUE(Eventually([&] { return (notice = out->TakeNotice()).has_value(); }));
+  EXPECT_EQ(*notice, "Sound back: Fake Fake Output");
+  EXPECT_EQ(out->TakeNotice(), std::nullopt);
   const platform::PcClock beforeReturn = out->Now();
   // The first callback may find the steady thread in the middle of a piece: it plays silence
   // then, and takes over at the next one (a device's next callback comes a buffer later).
@@ -272,6 +293,216 @@ TEST(AudioOutputWithoutDevice, AFailedOpenRunsInRealTimeAndDrainsTheWrites) {
   out.WaitUntil(t + out.Lead() + AudioClock::ClocksIn(30 * kMs), 2s);
   EXPECT_TRUE(Eventually([&] { return out.QueuedWrites() == 0; }));
   EXPECT_EQ(out.DroppedWrites(), 0u);
+}
+
+// ---- what the output tells people: the title's line, the message line's notices, the log
+
+// A directory of its own for the files a test writes, removed with it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "fennick_audio_XXXXXX";
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ScriptedDevice, ADeviceFoundAfterAStartWithoutOneIsNews) {
+  backend->available = false;
+  auto out = Make();
+  out->Start();
+  EXPECT_EQ(out->Describe(), "Output: no sound (no output device found)");
+  EXPECT_EQ(out->TakeNotice(), std::nullopt) << "the title screen says it";
+  backend->available = true;
+  std::optional<std::string> notice;
+  ASSERT_TRUE(Eventually([&] { return (notice = out->TakeNotice()).has_value(); }));
+  EXPECT_EQ(*notice, "Sound on: Fake Fake Output");
+}
+
+TEST(AudioOutputDescription, SaysWhyThereIsNoSound) {
+  AudioOptions none;
+  none.mode = AudioOptions::Mode::None;
+  EXPECT_EQ(AudioOutput(none).Describe(), "Output: no sound (--audio none)");
+
+  auto backend = std::make_shared<testing::FakeBackend>();
+  backend->available = false;
+  AudioEnvironment env;
+  env.backend = backend;
+  AudioOptions named;
+  named.mode = AudioOptions::Mode::Named;
+  named.device = "USB";
+  AudioOutput out(named, env);
+  out.Start();
+  EXPECT_EQ(out.Describe(), "Output: no sound (cannot open \"USB\")");
+}
+
+TEST_F(ScriptedDevice, ALongDeviceNameIsShortenedInItsMiddleToFitTheRow) {
+  backend->deviceName = "HDA Intel PCH, ALC892 Analog (hw:CARD=PCH,DEV=0) on the front panel jack";
+  auto out = Make();
+  out->Start();
+  ASSERT_TRUE(Callback());
+  const std::string tail = ", 48000 Hz, 10 ms buffer";
+  for (size_t width : {80u, 60u, 50u}) {
+    const std::string line = out->Describe(width);
+    EXPECT_EQ(line.size(), width) << line;
+    EXPECT_EQ(line.rfind("Output: Fake, HDA", 0), 0u) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "the rate and buffer stay whole";
+  }
+  EXPECT_EQ(out->Describe(200), "Output: Fake, " + backend->deviceName + tail);
+}
+
+TEST_F(ScriptedDevice, AFailingDeviceIsLoggedOncePerStateNotEveryRetry) {
+  TempDir dir;
+  AudioOptions options;
+  options.logPath = dir.Path() + "/audio.log";
+  backend->available = false;
+  backend->openMessages = {"alsa: cannot find card '0'", "alsa: Invalid CTL default"};
+  auto out = Make(10, options);
+  out->Start();
+  ASSERT_TRUE(Eventually([&] { return backend->attempts >= 10; }));
+  std::string log = ReadFile(options.logPath);
+  EXPECT_EQ(Count(log, "cannot find card '0'"), 1u) << log;
+  EXPECT_EQ(Count(log, "Invalid CTL default"), 1u) << log;
+  EXPECT_EQ(Count(log, "no device: unplugged; trying again every 0.01 s"), 1u) << log;
+
+  // Another state: logged once again.
+  backend->unpluggedError = "the server refused the connection";
+  const int before = backend->attempts;
+  ASSERT_TRUE(Eventually([&] { return backend->attempts >= before + 10; }));
+  backend->available = true;
+  ASSERT_TRUE(Eventually([&] { return Count(ReadFile(options.logPath), "playing through") == 1; }));
+  log = ReadFile(options.logPath);
+  EXPECT_EQ(Count(log, "no device: the server refused the connection"), 1u) << log;
+  EXPECT_EQ(Count(log, "cannot find card '0'"), 3u) << "with each state, and the opening";
+  EXPECT_NE(log.find("playing through fake Fake Output @ 48000 Hz, 480 frames"), std::string::npos) << log;
+}
+
+TEST_F(ScriptedDevice, UnderrunsAreCountedFromTheCallbacksTimingAndLoggedABurstAtATime) {
+  TempDir dir;
+  AudioOptions options;
+  options.logPath = dir.Path() + "/audio.log";
+  auto out = Make(10, options);
+  out->Start();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(Callback());
+  // A burst the device reports itself.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Callback(true));
+  // Quiet for a second of the device's time: the burst is over and logged.
+  ASSERT_TRUE(Eventually([&] {
+    if (!Callback()) return false;
+    std::this_thread::sleep_for(1ms);
+    return Count(ReadFile(options.logPath), "underrun") == 1;
+  }));
+  std::string log = ReadFile(options.logPath);
+  EXPECT_NE(log.find("3 underruns in "), std::string::npos) << log;
+  EXPECT_NE(log.find("(3 since the start)"), std::string::npos) << log;
+
+  // A server that says nothing: a callback 30 ms late, and the stream's position 30 ms behind
+  // real time from then on.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Callback());
+  fakeNs += 30 * kMs;
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(Callback());
+  EXPECT_EQ(out->Underruns(), 4u);
+  EXPECT_TRUE(out->HasDevice());
+  out->Stop();  // logs the burst still open
+  log = ReadFile(options.logPath);
+  EXPECT_NE(log.find("underrun, about 30.0 ms of sound lost (4 since the start)"), std::string::npos) << log;
+}
+
+TEST(AudioOutputDevices, TheListingIsNeverEmpty) {
+  // No sound server: the listing says so instead of printing nothing.
+  setenv("PULSE_SERVER", "unix:/nonexistent/fennick-test", 1);
+  const auto lines = AudioOutput::ListDevices();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_FALSE(line.empty());
+}
+
+struct RefusalCase {
+  const char* name;
+  AudioOptions::Mode mode;
+  const char* device;
+  bool serverRunning;
+  const char* log;  // under the test's directory: "" none; "dir/" the directory itself
+  std::vector<std::string> expected;  // "@" stands for the test's directory
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class AudioRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(AudioRefusal, NamesTheProblemBeforeTheStart) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.Path() + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir.Path() + "/logs").c_str(), 0700), 0);
+  auto backend = std::make_shared<testing::FakeBackend>();
+  backend->available = c.serverRunning;
+  AudioOptions options;
+  options.mode = c.mode;
+  options.device = c.device;
+  if (*c.log) options.logPath = dir.Path() + "/" + c.log;
+  std::vector<std::string> expected;
+  for (std::string line : c.expected) {
+    if (const size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, dir.Path());
+    expected.push_back(line);
+  }
+  EXPECT_EQ(AudioOutput::CheckOptions(options, backend), expected);
+}
+
+const char* const kNoDevice = "no output device \"USB\"; the devices are (--audio N or a part of the name):";
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, AudioRefusal,
+    ::testing::Values(
+        RefusalCase{"device by number", AudioOptions::Mode::Named, "0", true, "", {}},
+        RefusalCase{"device by name", AudioOptions::Mode::Named, "Fake Output", true, "", {}},
+        RefusalCase{"device that is not there", AudioOptions::Mode::Named, "USB", true, "",
+                    {kNoDevice, " 0  fake   Fake Output"}},
+        RefusalCase{"no sound server", AudioOptions::Mode::Named, "0", false, "",
+                    {"no output device \"0\": there is none (no sound server answered and no sound "
+                     "card could be opened)"}},
+        RefusalCase{"default without a server plays silently", AudioOptions::Mode::Default, "", false, "", {}},
+        RefusalCase{"a new log", AudioOptions::Mode::Default, "", true, "audio.log", {}},
+        RefusalCase{"log in a directory that is not there", AudioOptions::Mode::Default, "", true,
+                    "missing/audio.log", {"cannot write the audio log @/missing/audio.log: no such directory"}},
+        RefusalCase{"log that is a directory", AudioOptions::Mode::None, "", true, "logs",
+                    {"cannot write the audio log @/logs: is a directory"}},
+        RefusalCase{"log under a file", AudioOptions::Mode::Default, "", true, "pipe/audio.log",
+                    {"cannot write the audio log @/pipe/audio.log: a part of the path is not a directory"}},
+        RefusalCase{"log into a pipe nobody reads", AudioOptions::Mode::Default, "", true, "pipe",
+                    {"cannot write the audio log @/pipe: a named pipe that nobody reads"}},
+        RefusalCase{"the log goes first", AudioOptions::Mode::Named, "USB", true, "logs",
+                    {"cannot write the audio log @/logs: is a directory"}}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST(AudioLogCheck, ALogTheUserMayNotWriteIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  const std::string path = dir.Path() + "/audio.log";
+  ASSERT_EQ(close(open(path.c_str(), O_CREAT | O_WRONLY, 0444)), 0);
+  EXPECT_EQ(CheckAudioLog(path), "cannot write the audio log " + path + ": not allowed");
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ class AudioStream {
   virtual bool Start(std::string& error) = 0;
   virtual unsigned Rate() const = 0;          // frames per second
   virtual unsigned BufferFrames() const = 0;  // frames per Render call
-  virtual std::string Name() const = 0;
+  virtual std::string Name() const = 0;       // for the log: "pulse Null Output"
+  virtual std::string System() const = 0;     // for people: "PulseAudio"
+  virtual std::string Device() const = 0;     // for people: "Null Output"
 };
 
 class AudioBackend {
@@ -41,8 +43,11 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // One line per output device: "N  API  name" (N is what --audio N selects).
   virtual std::vector<std::string> List(StreamEvents& log) = 0;
+  // Whether `wanted` (as --audio DEVICE takes it) selects an output device now.
+  virtual bool Has(const std::string& wanted, StreamEvents& log) = 0;
   // Opens (without starting) the output the options select, with buffers of about
-  // `bufferMs`. Null with a reason when there is none.
+  // `bufferMs`, asking the server or driver to queue `periods` of them. Null with a reason
+  // when there is none.
   virtual std::unique_ptr<AudioStream> Open(const AudioOptions& options, StreamEvents& events,
                                             std::string& error) = 0;
 };

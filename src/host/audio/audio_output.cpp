@@ -4,13 +4,18 @@
 #include "host/audio/audio_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +24,7 @@
 #include "host/audio/chip_renderer.h"
 #include "host/audio/resampler.h"
 #include "host/audio/spsc_ring.h"
+#include "host/audio/underrun_detector.h"
 #include "opl2/timing.h"
 
 namespace fennick::host {
@@ -32,12 +38,17 @@ constexpr int64_t kStallNs = 500 * kMs;
 constexpr int64_t kStartGraceNs = 2500 * kMs;
 constexpr uint64_t kStartCallbacks = 8;
 // The lead covers the buffer being rendered and the resampler's look-ahead (the chip runs
-// 0.5 to 6 ms ahead of the end of the buffer just rendered, by soxr's blocks), with a
+// 0.5 to 5 ms ahead of the end of the buffer just rendered, by soxr's blocks), with a
 // millisecond to spare, so that every write reaches the renderer before the chip passes its
 // stamp. A write that still comes too late (a server filling its buffer with callbacks in quick
 // succession at the start) goes in at once, its burst kept together by the renderer. The
 // resampler itself adds no delay: output frame f is chip time f * ratio.
-constexpr int64_t kLeadSlackNs = 7 * kMs;
+constexpr int64_t kLeadSlackNs = 6 * kMs;
+// Underruns closer together than this make one burst, logged when it is over; a burst that
+// goes on is logged this often.
+constexpr int64_t kBurstQuietNs = 1000 * kMs;
+constexpr int64_t kBurstLongestNs = 10000 * kMs;
+constexpr size_t kMostNotices = 16;
 constexpr size_t kSteadyPiece = 512;
 constexpr size_t kSteadyMostPerTurn = 8192;
 
@@ -74,8 +85,10 @@ class AudioLog {
   AudioLog(const AudioLog&) = delete;
   AudioLog& operator=(const AudioLog&) = delete;
 
-  void Line(const std::string& text) {
-    if (path_.empty()) return;
+  void Line(const std::string& text) { Lines({text}); }
+
+  void Lines(const std::vector<std::string>& texts) {
+    if (path_.empty() || texts.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!file_) file_ = std::fopen(path_.c_str(), "a");
     if (!file_) return;
@@ -84,9 +97,10 @@ class AudioLog {
     localtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::fprintf(file_, "%s fennick audio: %s\n", stamp, line.c_str());
+    for (std::string line : texts) {
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      std::fprintf(file_, "%s fennick audio: %s\n", stamp, line.c_str());
+    }
     std::fflush(file_);
   }
 
@@ -107,6 +121,35 @@ class LogEvents : public StreamEvents {
  private:
   AudioLog& log_;
 };
+
+// Runs `f` with the standard error sent to /dev/null: the JACK client library reports a
+// missing server there by itself.
+template <typename F>
+auto Quietly(F&& f) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && devnull >= 0) dup2(devnull, 2);
+  auto result = f();
+  if (saved >= 0 && devnull >= 0) dup2(saved, 2);
+  if (devnull >= 0) close(devnull);
+  if (saved >= 0) close(saved);
+  return result;
+}
+
+std::string Milliseconds(int64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ns) / 1e6);
+  return text;
+}
+
+// `name` in at most `width` characters, its middle given up first.
+std::string ShortenMiddle(const std::string& name, size_t width) {
+  if (name.size() <= width) return name;
+  if (width < 5) return name.substr(0, width);
+  const size_t keep = width - 3;
+  return name.substr(0, keep - keep / 2) + "..." + name.substr(name.size() - keep / 2);
+}
 
 }  // namespace
 
@@ -188,12 +231,54 @@ struct AudioOutput::Impl {
   }
 
   void Watch(int64_t ns) {
+    ReportUnderruns(ns, false);
     const uint64_t gen = activeGen.load(std::memory_order_acquire);
     if (gen == 0 || owner.load(std::memory_order_acquire) != kDevice) return;
     const int64_t limit = callbacks.load(std::memory_order_relaxed) < kStartCallbacks ? kStartGraceNs : kStallNs;
     if (ns - lastCallbackNs.load(std::memory_order_acquire) > limit) {
       LoseStream(gen, ns, kStalled);
     }
+  }
+
+  // ---- underruns, logged a burst at a time (the steady thread, then Stop)
+  void ReportUnderruns(int64_t ns, bool final) {
+    const uint64_t count = underruns.load(std::memory_order_relaxed);
+    const int64_t gap = gapNs.load(std::memory_order_relaxed);
+    if (count > burst.reported) {
+      if (!burst.open) {
+        burst.open = true;
+        burst.startNs = ns;
+        burst.firstCount = burst.reported;
+        burst.firstGapNs = burst.reportedGapNs;
+      }
+      burst.lastNs = ns;
+      burst.reported = count;
+    }
+    burst.reportedGapNs = gap;
+    if (!burst.open) return;
+    if (!final && ns - burst.lastNs < kBurstQuietNs && ns - burst.startNs < kBurstLongestNs) return;
+    const uint64_t n = count - burst.firstCount;
+    const int64_t lost = gap - burst.firstGapNs;
+    std::string line = n == 1 ? "underrun" : std::to_string(n) + " underruns";
+    if (n > 1) line += " in " + Milliseconds(burst.lastNs - burst.startNs) + " ms";
+    line += lost > 0 ? ", about " + Milliseconds(lost) + " ms of sound lost" : "";
+    line += " (" + std::to_string(count) + " since the start)";
+    log.Line(line);
+    burst.open = false;
+    burst.firstCount = count;
+    burst.firstGapNs = gap;
+  }
+
+  std::string RetryText() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", retryMs / 1000.0);
+    return text;
+  }
+
+  void Notice(std::string text) {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (notices.size() == kMostNotices) notices.pop_front();
+    notices.push_back(std::move(text));
   }
 
   // ---- the device thread
@@ -221,6 +306,7 @@ struct AudioOutput::Impl {
   std::atomic<int64_t> lastCallbackNs{0};
   std::atomic<uint64_t> callbacks{0};   // of the active stream
   std::atomic<uint64_t> underruns{0}, losses{0}, opens{0}, dropped{0};
+  std::atomic<int64_t> gapNs{0};         // sound lost in underruns, as far as measured
   std::atomic<bool> started{false};
   uint64_t generations = 0;             // device thread only
 
@@ -232,8 +318,27 @@ struct AudioOutput::Impl {
 
   struct Current;
   std::unique_ptr<Current> current;      // device thread only
-  mutable std::mutex descriptionMutex;
-  std::string description;
+  std::string lastFailure;               // device thread only: the last failure logged
+  bool everPlayed = false;               // device thread only
+  bool firstAttemptSeen = false;         // device thread only
+
+  struct Burst {
+    bool open = false;
+    int64_t startNs = 0, lastNs = 0;
+    uint64_t firstCount = 0, reported = 0;
+    int64_t firstGapNs = 0, reportedGapNs = 0;
+  } burst;                               // the steady thread, then Stop
+
+  // What the program shows: the stream playing, or why there is none.
+  struct Playing {
+    std::string system, device;
+    unsigned rate = 0, frames = 0;
+  };
+  mutable std::mutex stateMutex;
+  std::string description;               // for the log: "pulse Null Output @ 48000 Hz, 192 frames"
+  std::optional<Playing> playing;
+  std::string silentBecause = "no output device found";
+  std::deque<std::string> notices;
 };
 
 // One open stream's side of the rendering: the resampler from the chip's rate to the stream's,
@@ -248,13 +353,19 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
     const int64_t bufferNs = static_cast<int64_t>(bufferFrames) * 1000000000 / std::max(1u, rate);
     lead = LeadFor(bufferNs);
     resampler = std::make_unique<Resampler>(opl2::kSampleRate, rate, &StreamContext::Fill, this);
+    detector.emplace(rate, bufferFrames);
   }
 
   static void Fill(void* self, int16_t* out, size_t n) { static_cast<StreamContext*>(self)->impl.RenderChip(out, n); }
 
   bool Render(float* stereo, unsigned frames, bool underrun) override {
     const int64_t ns = impl.NowNs();
-    if (underrun) impl.underruns.fetch_add(1, std::memory_order_relaxed);
+    if (detector) {
+      const UnderrunDetector::Result r = detector->Callback(ns, deviceFrames, underrun);
+      if (r.underrun) impl.underruns.fetch_add(1, std::memory_order_relaxed);
+      if (r.gapNs > 0) impl.gapNs.fetch_add(r.gapNs, std::memory_order_relaxed);
+    }
+    deviceFrames += frames;
     if (failed.load(std::memory_order_acquire)) {
       impl.LoseStream(gen, ns, kFailed);
       std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
@@ -317,11 +428,34 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
     failed.store(true, std::memory_order_release);
     Log("stream failed: " + why);
   }
-  void Log(const std::string& line) override { impl.log.Line(line); }
+  void Log(const std::string& line) override {
+    {
+      std::lock_guard<std::mutex> lock(heldMutex);
+      if (holding) {
+        held.push_back(line);
+        return;
+      }
+    }
+    impl.log.Line(line);
+  }
+  // While the device thread opens the stream, the libraries' messages are held: a retry that
+  // fails as the last one did adds nothing to the log.
+  void Hold() {
+    std::lock_guard<std::mutex> lock(heldMutex);
+    holding = true;
+  }
+  std::vector<std::string> Release() {
+    std::lock_guard<std::mutex> lock(heldMutex);
+    holding = false;
+    return std::move(held);
+  }
 
   Impl& impl;
   const uint64_t gen;
   std::atomic<bool> failed{false};
+  std::mutex heldMutex;
+  bool holding = false;
+  std::vector<std::string> held;
   // The stream's thread only:
   std::unique_ptr<Resampler> resampler;
   std::vector<float> mono;
@@ -332,6 +466,8 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
   double origin = 0;        // the chip sample the stream's first frame corresponds to
   uint64_t framesOut = 0;
   int64_t firstNs = 0;
+  uint64_t deviceFrames = 0;  // every frame the device took, silent ones too
+  std::optional<UnderrunDetector> detector;
 };
 
 struct AudioOutput::Impl::Current {
@@ -342,34 +478,58 @@ struct AudioOutput::Impl::Current {
 
 bool AudioOutput::Impl::TryOpen() {
   auto context = std::make_unique<StreamContext>(*this, ++generations);
+  context->Hold();
   std::string error;
   auto stream = backend->Open(options, *context, error);
-  if (!stream) {
-    log.Line("no device: " + error);
+  if (stream) {
+    context->Prepare(stream->Rate(), stream->BufferFrames());
+    if (!context->resampler->Ok()) {
+      error = "resampler: " + context->resampler->Error();
+    } else {
+      callbacks.store(0, std::memory_order_relaxed);
+      lastCallbackNs.store(NowNs(), std::memory_order_relaxed);
+      activeGen.store(context->gen, std::memory_order_release);
+      if (!stream->Start(error)) {
+        activeGen.store(0, std::memory_order_release);
+        error = "cannot start " + stream->Name() + ": " + error;
+      } else {
+        error.clear();
+      }
+    }
+  } else if (error.empty()) {
+    error = "no output device";
+  }
+  std::vector<std::string> lines = context->Release();
+  if (!error.empty()) {
+    // The state is logged once: the same failure again, every retry, adds nothing.
+    if (error != lastFailure) {
+      lines.push_back("no device: " + error + "; trying again every " + RetryText());
+      log.Lines(lines);
+      lastFailure = error;
+    }
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (!playing) silentBecause = options.mode == AudioOptions::Mode::Named
+                                      ? "cannot open \"" + options.device + "\""
+                                      : "no output device found";
     return false;
   }
-  context->Prepare(stream->Rate(), stream->BufferFrames());
-  if (!context->resampler->Ok()) {
-    log.Line("resampler: " + context->resampler->Error());
-    return false;
-  }
-  callbacks.store(0, std::memory_order_relaxed);
-  lastCallbackNs.store(NowNs(), std::memory_order_relaxed);
-  activeGen.store(context->gen, std::memory_order_release);
-  if (!stream->Start(error)) {
-    activeGen.store(0, std::memory_order_release);
-    log.Line("cannot start " + stream->Name() + ": " + error);
-    return false;
-  }
+  lastFailure.clear();
   opens.fetch_add(1, std::memory_order_relaxed);
   char text[256];
   std::snprintf(text, sizeof text, "%s @ %u Hz, %u frames", stream->Name().c_str(), stream->Rate(),
                 stream->BufferFrames());
-  log.Line(std::string("playing through ") + text);
+  lines.push_back(std::string("playing through ") + text);
+  log.Lines(lines);
   {
-    std::lock_guard<std::mutex> lock(descriptionMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     description = text;
+    playing = Playing{stream->System(), stream->Device(), stream->Rate(), stream->BufferFrames()};
   }
+  // The first device of a run is on the title screen; the ones after it make news.
+  if (firstAttemptSeen) {
+    Notice("Sound " + std::string(everPlayed ? "back" : "on") + ": " + stream->System() + " " + stream->Device());
+  }
+  everPlayed = true;
   current = std::make_unique<Current>();
   current->context = std::move(context);
   current->stream = std::move(stream);
@@ -383,8 +543,9 @@ void AudioOutput::Impl::CloseCurrent() {
   LoseStream(gen, NowNs(), kClosed);
   current->stream.reset();   // stops the callbacks (joins the stream's thread)
   current.reset();
-  std::lock_guard<std::mutex> lock(descriptionMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   description.clear();
+  playing.reset();
 }
 
 void AudioOutput::Impl::DeviceLoop() {
@@ -406,7 +567,13 @@ void AudioOutput::Impl::DeviceLoop() {
         log.Line("lost " + current->stream->Name() + " (" +
                  (lost ? LostText(lostBecause.load(std::memory_order_relaxed)) : "it failed") +
                  "); carrying on with the steady clock");
+        const std::string label = current->stream->System() + " " + current->stream->Device();
         CloseCurrent();
+        {
+          std::lock_guard<std::mutex> state(stateMutex);
+          silentBecause = "lost " + label + ", trying again";
+        }
+        Notice("Sound lost: " + label + "; trying again every " + RetryText());
         nextAttempt = SteadyNs() + static_cast<int64_t>(retryMs) * kMs;
       }
     }
@@ -414,6 +581,7 @@ void AudioOutput::Impl::DeviceLoop() {
     if (!current && SteadyNs() >= nextAttempt) {
       attempted = true;
       if (!TryOpen()) nextAttempt = SteadyNs() + static_cast<int64_t>(retryMs) * kMs;
+      firstAttemptSeen = true;
     }
     lock.lock();
     if (attempted && !firstAttemptDone) {
@@ -456,6 +624,7 @@ void AudioOutput::Stop() {
   if (m.deviceThread.joinable()) m.deviceThread.join();
   if (m.steadyThread.joinable()) m.steadyThread.join();
   m.owner.store(kNobody, std::memory_order_release);
+  m.ReportUnderruns(m.NowNs(), true);
 }
 
 platform::PcClock AudioOutput::Now() const {
@@ -507,8 +676,30 @@ uint64_t AudioOutput::DroppedWrites() const { return impl_->dropped.load(std::me
 size_t AudioOutput::QueuedWrites() const { return impl_->ring.Size(); }
 
 std::string AudioOutput::DeviceDescription() const {
-  std::lock_guard<std::mutex> lock(impl_->descriptionMutex);
+  std::lock_guard<std::mutex> lock(impl_->stateMutex);
   return impl_->description;
+}
+
+std::string AudioOutput::Describe(size_t width) const {
+  const Impl& m = *impl_;
+  if (m.options.mode == AudioOptions::Mode::None) return "Output: no sound (--audio none)";
+  std::lock_guard<std::mutex> lock(m.stateMutex);
+  if (!m.playing) return ShortenMiddle("Output: no sound (" + m.silentBecause + ")", width);
+  const Impl::Playing& p = *m.playing;
+  char tail[96];
+  std::snprintf(tail, sizeof tail, ", %u Hz, %.0f ms buffer", p.rate,
+                std::round(p.frames * 1000.0 / std::max(1u, p.rate)));
+  const std::string head = "Output: " + p.system + ", ";
+  const size_t fixed = head.size() + std::strlen(tail);
+  return head + ShortenMiddle(p.device, width > fixed ? width - fixed : 0) + tail;
+}
+
+std::optional<std::string> AudioOutput::TakeNotice() {
+  std::lock_guard<std::mutex> lock(impl_->stateMutex);
+  if (impl_->notices.empty()) return std::nullopt;
+  std::string text = std::move(impl_->notices.front());
+  impl_->notices.pop_front();
+  return text;
 }
 
 platform::PcClock AudioOutput::Lead() const {
@@ -519,16 +710,55 @@ platform::PcClock AudioOutput::Lead() const {
 std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath) {
   AudioLog log(logPath);
   LogEvents events(log);
-  // The JACK client library reports a missing server on the standard error by itself.
-  std::fflush(stderr);
-  const int saved = dup(2);
-  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && devnull >= 0) dup2(devnull, 2);
-  auto lines = MakeRtAudioBackend()->List(events);
-  if (saved >= 0 && devnull >= 0) dup2(saved, 2);
-  if (devnull >= 0) close(devnull);
-  if (saved >= 0) close(saved);
+  auto lines = Quietly([&] { return MakeRtAudioBackend()->List(events); });
+  if (lines.empty()) lines.push_back("no output device: no sound server answered and no sound card could be opened");
   return lines;
+}
+
+std::vector<std::string> AudioOutput::CheckOptions(const AudioOptions& options,
+                                                   std::shared_ptr<AudioBackend> backend) {
+  if (!options.logPath.empty()) {
+    if (auto why = CheckAudioLog(options.logPath)) return {*why};
+  }
+  if (options.mode != AudioOptions::Mode::Named) return {};
+  AudioLog log(options.logPath);
+  LogEvents events(log);
+  if (!backend) backend = MakeRtAudioBackend();
+  auto [found, devices] = Quietly([&] {
+    const bool has = backend->Has(options.device, events);
+    return std::pair{has, has ? std::vector<std::string>{} : backend->List(events)};
+  });
+  if (found) return {};
+  const std::string wanted = "no output device \"" + options.device + "\"";
+  if (devices.empty()) return {wanted + ": there is none (no sound server answered and no sound card could be opened)"};
+  std::vector<std::string> lines{wanted + "; the devices are (--audio N or a part of the name):"};
+  lines.insert(lines.end(), devices.begin(), devices.end());
+  return lines;
+}
+
+std::optional<std::string> CheckAudioLog(const std::string& path) {
+  // Non-blocking: a named pipe without a reader is refused at once instead of hanging.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const int error = errno;
+  std::string why;
+  switch (error) {
+    case ENOENT: why = "no such directory"; break;
+    case ENOTDIR: why = "a part of the path is not a directory"; break;
+    case EACCES:
+    case EPERM: why = "not allowed"; break;
+    case EISDIR: why = "is a directory"; break;
+    case ENOSPC:
+    case EDQUOT: why = "disk full"; break;
+    case EROFS: why = "read-only file system"; break;
+    case ENXIO: why = "a named pipe that nobody reads"; break;
+    case ENAMETOOLONG: why = "name too long"; break;
+    default: why = std::strerror(error); break;
+  }
+  return "cannot write the audio log " + path + ": " + why;
 }
 
 }  // namespace fennick::host

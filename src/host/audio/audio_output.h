@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,26 @@ namespace fennick::host {
 
 struct AudioOptions {
   enum class Mode { Default, Named, None };
+  static constexpr int kDefaultBufferMs = 4;
+  static constexpr int kMinBufferMs = 1;
+  static constexpr int kMaxBufferMs = 500;
   Mode mode = Mode::Default;
   std::string device;     // for Mode::Named: a number from ListDevices, or a name
-  int bufferMs = 8;       // device buffer; the latency of a previewed note follows it
+  // One period: the buffer the device asks for at a time, and how far the program runs ahead
+  // of the sound (with a few milliseconds for the resampler). A previewed note's latency
+  // follows it.
+  int bufferMs = kDefaultBufferMs;
+  int periods = 2;        // periods the sound server or driver is asked to queue
   std::string logPath;    // where the audio libraries' messages go ("" = nowhere)
 };
 
 struct AudioEnvironment;
+class AudioBackend;
+
+// Why the audio log at `path` cannot be written ("cannot write the audio log ...: is a
+// directory"), or nothing when it can. Creates the file if it is not there; never blocks (a
+// named pipe without a reader is refused).
+std::optional<std::string> CheckAudioLog(const std::string& path);
 
 class AudioOutput {
  public:
@@ -54,17 +68,33 @@ class AudioOutput {
 
   // A device is playing (its clock is the master) right now.
   bool HasDevice() const;
+  // Gaps in the sound: reported by the device, or told from its callbacks' timing (gaps less
+  // than a quarter of a second apart count once). Each burst is logged when it is over.
   uint64_t Underruns() const;
   // What is playing, e.g. "pulse Null Output @ 44100 Hz, 441 frames"; "" without a device.
   std::string DeviceDescription() const;
+  // One line on the output in use, for people: "Output: PulseAudio, Null Output, 48000 Hz,
+  // 4 ms buffer", or "Output: no sound (why)". At most `width` characters: a long device name
+  // is shortened in its middle. Any thread.
+  std::string Describe(size_t width = 80) const;
+  // The next event for the message line, once each and in order: "Sound lost: ..." when a
+  // playing device goes away, "Sound back: ..." when one plays again (after a loss, or for the
+  // first time after a start without one). Any thread; never blocks for long.
+  std::optional<std::string> TakeNotice();
   // How far Now() runs ahead of the chip's rendering, in PC clocks.
   platform::PcClock Lead() const;
   uint64_t DeviceLosses() const;    // times a playing device went away
   uint64_t DeviceOpens() const;     // streams opened (the first and every reopening)
   uint64_t DroppedWrites() const;   // writes lost because nothing took them for too long
   size_t QueuedWrites() const;      // writes waiting for the renderer
-  // One line per output device, for --list-audio.
+  // What --list-audio prints: one line per output device ("N  API  name  rate  (default)"),
+  // or one line saying that there is none.
   static std::vector<std::string> ListDevices(const std::string& logPath = "");
+  // Before the start: empty when `options` can be used, or the lines that refuse them (the
+  // problem first): an audio log that cannot be written; a named device that does not exist
+  // (with no sound server there is none), followed by the devices there are.
+  static std::vector<std::string> CheckOptions(const AudioOptions& options,
+                                               std::shared_ptr<AudioBackend> backend = nullptr);
 
  private:
   struct Impl;

@@ -15,7 +15,7 @@ class Resampler {
  public:
   // Called for more chip samples: fill `out` with exactly `n` of them.
   using Fill = void (*)(void* context, int16_t* out, size_t n);
-  static constexpr size_t kMaxPiece = 64;  // chip samples per Fill call, at most
+  static constexpr size_t kMaxPiece = 16;  // chip samples per Fill call, at most
 
   Resampler(double inputRate, double outputRate, Fill fill, void* context);
   ~Resampler();

@@ -78,6 +78,15 @@ std::string ApiLabel(RtAudio::Api api) {
   }
 }
 
+std::string SystemName(RtAudio::Api api) {
+  switch (api) {
+    case RtAudio::LINUX_PULSE: return "PulseAudio";
+    case RtAudio::LINUX_ALSA: return "ALSA";
+    case RtAudio::UNIX_JACK: return "JACK";
+    default: return RtAudio::getApiDisplayName(api);
+  }
+}
+
 std::unique_ptr<RtAudio> MakeRtAudio(RtAudio::Api api, StreamEvents& log) {
   try {
     auto rt = std::make_unique<RtAudio>(api);
@@ -141,8 +150,13 @@ std::optional<DeviceEntry> Select(const std::vector<DeviceEntry>& all, const std
 
 class RtStream : public AudioStream {
  public:
-  RtStream(std::unique_ptr<RtAudio> rt, StreamEvents& events, unsigned rate, std::string name)
-      : rt_(std::move(rt)), events_(events), rate_(rate), name_(std::move(name)) {}
+  RtStream(std::unique_ptr<RtAudio> rt, StreamEvents& events, unsigned rate, const DeviceEntry& d)
+      : rt_(std::move(rt)),
+        events_(events),
+        rate_(rate),
+        name_(ApiLabel(d.api) + " " + d.name),
+        system_(SystemName(d.api)),
+        device_(d.name) {}
 
   ~RtStream() override {
     EventsScope scope(&events_);
@@ -158,15 +172,16 @@ class RtStream : public AudioStream {
     }
   }
 
-  bool Open(unsigned deviceId, int bufferMs, std::string& error) {
+  bool Open(unsigned deviceId, int bufferMs, int periods, std::string& error) {
     EventsScope scope(&events_);
     RtAudio::StreamParameters params;
     params.deviceId = deviceId;
     params.nChannels = 2;
     params.firstChannel = 0;
     RtAudio::StreamOptions options;
-    // Two buffers queued at the server or the driver: the least that plays without gaps.
-    options.numberOfBuffers = 2;
+    // What the server or the driver may queue: PulseAudio takes it as the stream's whole
+    // latency, its own sink's share included.
+    options.numberOfBuffers = static_cast<unsigned>(std::max(1, periods));
     options.streamName = "Fennick";
     frames_ = std::max(32u, static_cast<unsigned>(static_cast<uint64_t>(rate_) * bufferMs / 1000));
     try {
@@ -197,6 +212,8 @@ class RtStream : public AudioStream {
   unsigned Rate() const override { return rate_; }
   unsigned BufferFrames() const override { return frames_; }
   std::string Name() const override { return name_; }
+  std::string System() const override { return system_; }
+  std::string Device() const override { return device_; }
 
  private:
   static int Callback(void* output, void*, unsigned frames, double, RtAudioStreamStatus status,
@@ -213,6 +230,8 @@ class RtStream : public AudioStream {
   unsigned rate_;
   unsigned frames_ = 0;
   std::string name_;
+  std::string system_;
+  std::string device_;
 };
 
 class RtAudioBackend : public AudioBackend {
@@ -232,6 +251,11 @@ class RtAudioBackend : public AudioBackend {
       lines.push_back(line);
     }
     return lines;
+  }
+
+  bool Has(const std::string& wanted, StreamEvents& log) override {
+    EventsScope scope(&log);
+    return Select(AllDevices(log), wanted).has_value();
   }
 
   std::unique_ptr<AudioStream> Open(const AudioOptions& options, StreamEvents& events,
@@ -269,10 +293,9 @@ class RtAudioBackend : public AudioBackend {
       } catch (const std::exception& e) {
         events.Log(std::string("rtaudio: ") + e.what());
       }
-      auto stream = std::make_unique<RtStream>(std::move(rt), events, rate,
-                                               ApiLabel(d.api) + " " + d.name);
+      auto stream = std::make_unique<RtStream>(std::move(rt), events, rate, d);
       std::string why;
-      if (stream->Open(d.id, options.bufferMs, why)) return stream;
+      if (stream->Open(d.id, options.bufferMs, options.periods, why)) return stream;
       error = ApiLabel(d.api) + " " + d.name + ": " + why;
       events.Log("open failed: " + error);
     }

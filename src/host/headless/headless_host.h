@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -46,6 +47,8 @@ class HeadlessHost : public platform::Host {
   void SetRecordOplWrites(bool record) { recordOpl_ = record; }
   const std::vector<OplWriteRecord>& OplWrites() const { return oplWrites_; }
   void ClearOplWrites() { oplWrites_.clear(); }
+  // Something for the program to tell on its message line, as a real host's sound output would.
+  void AddNotice(std::string notice) { notices_.push_back(std::move(notice)); }
 
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
@@ -54,6 +57,12 @@ class HeadlessHost : public platform::Host {
   void Present(const platform::VideoMemory& video, platform::ScreenCursor cursor,
                uint8_t borderColour) override;
   void Bell() override { ++bells_; }
+  std::optional<std::string> TakeNotice() override {
+    if (notices_.empty()) return std::nullopt;
+    std::string next = std::move(notices_.front());
+    notices_.erase(notices_.begin());
+    return next;
+  }
   std::optional<platform::KeyEvent> PollKey(platform::PcClock now) override;
   platform::PcClock WaitUntil(platform::PcClock now, platform::PcClock until,
                               bool wakeOnKey) override;
@@ -83,6 +92,7 @@ class HeadlessHost : public platform::Host {
   int bells_ = 0;
   int presents_ = 0;
   uint8_t border_ = 0;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace fennick::host

@@ -613,4 +613,6 @@ void TerminalHost::PostKey(platform::KeyEvent key) {
 
 int TerminalHost::EndingSignal() const { return impl_->endingSignal; }
 
+std::optional<std::string> TerminalHost::TakeNotice() { return impl_->audio.TakeNotice(); }
+
 }  // namespace fennick::host
