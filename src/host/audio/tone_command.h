@@ -16,8 +16,8 @@ struct ToneOptions {
   bool status = false;   // a line on the output every second
 };
 
-// Plays the tone. Prints the output in use first, then every notice of the output as it comes,
-// the monotonic time of the key-on write ("key-on at N ns", the same clock as CLOCK_MONOTONIC)
+// Plays the tone, half a second after the start. Prints the output in use first, then every
+// notice of the output as it comes, the monotonic time of the key-on write ("key-on at N ns", the same clock as CLOCK_MONOTONIC)
 // and a summary. Refuses options CheckOptions refuses. Returns the process exit code.
 int RunTone(const ToneOptions& options);
 
