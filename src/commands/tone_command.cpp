@@ -70,7 +70,9 @@ int RunTone(const ToneOptions& tone) {
       {0xC0, 0x01},                                            // additive, no feedback
       {0xA0, static_cast<uint8_t>(note.fnum & 0xFF)}, {0xB0, keyOn},
   };
-  platform::PcClock t = output.Now();
+  // The note comes half a second in, as a key comes to a program whose sound is running: the
+  // first buffers of a stream go at once, to fill the server's queue.
+  platform::PcClock t = output.WaitUntil(platform::kPcClockHz / 2, std::chrono::seconds(2));
   const int64_t keyOnNs = MonotonicNs();
   for (const auto& w : writes) {
     output.OplWrite(t, w.reg, w.value);

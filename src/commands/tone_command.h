@@ -1,5 +1,5 @@
 // `fennick tone`: plays one known note through the real audio output (a sine carrier, 440 Hz
-// unless told otherwise) for a while. For checking the sound path end to end; not in the help.
+// unless told otherwise), half a second after the start, for a while. For checking the sound path end to end; not in the help.
 #pragma once
 
 #include "host/audio/audio_output.h"

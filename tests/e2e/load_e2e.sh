@@ -17,7 +17,7 @@ e2e_start "'$fennick' --audio none piece.fnk"
 e2e_title_screen
 save_as "$work/first.fnk"
 quit_with_y
-tmux -L "$socket" kill-server 2>/dev/null || true
+e2e_restart
 
 e2e_start "'$fennick' --audio none"
 e2e_title_screen

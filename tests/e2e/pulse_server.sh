@@ -1,8 +1,12 @@
 # Sourced by the sound-path tests: a private PulseAudio server with a null sink, its runtime
 # directory, home and socket in a temporary directory, so that nothing of the user's session is
 # touched or used. Sets `work`, `sink`, PULSE_SERVER and the pids the cleanup stops; the server
-# is stopped by its own pid when the script exits.
+# is stopped by its own pid when the script exits. Skips the test (exit 77) when the server
+# cannot run here.
 #   start_pulse_server SINK_NAME
+#   stop_pulse_server; launch_pulse_server    (the server goes away and comes back)
+# `pulse_launcher`, when set, runs the server (a command that execs it, such as taskset), and
+# `pulse_options` are more options for it.
 
 work="$(mktemp -d)"
 pa_pid=""
@@ -28,9 +32,16 @@ start_pulse_server() {
   export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
   mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
-  local socket="$XDG_RUNTIME_DIR/pulse.sock"
-  export PULSE_SERVER="unix:$socket"
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse.sock"
+  launch_pulse_server
+}
+
+# The server itself, on the socket start_pulse_server chose: for a start, or to come back after
+# stop_pulse_server.
+launch_pulse_server() {
+  local socket="${PULSE_SERVER#unix:}"
+  # shellcheck disable=SC2086  # lists of words: "taskset -c 2,3", "--realtime=yes"
+  ${pulse_launcher:-} pulseaudio ${pulse_options:-} --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
     --load="module-null-sink sink_name=$sink rate=48000" \
     --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
     --log-target=file:"$work/pulseaudio.log" &
@@ -61,4 +72,17 @@ start_pulse_server() {
     [ -n "$latency" ] && [ "$latency" -lt 50000 ] && break
     sleep 0.1
   done
+}
+
+# The server goes away, as a crashed or restarted one does: its clients' connections break.
+stop_pulse_server() {
+  for pid in "$keep_pid" "$pa_pid"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  keep_pid=""
+  pa_pid=""
 }

@@ -5,6 +5,7 @@
 #                      the end, with the server) and names the session NAME
 #   e2e_start CMD      runs CMD in a 100 x 30 session in $work; when CMD ends, the pane says
 #                      "exit code N" and stays 30 s for the test to read it
+#   e2e_restart        ends the session and its server; the next e2e_start gets a new server
 #   e2e_title_screen   waits for the title screen, passes it, waits for the main screen
 #   capture            the pane's text into $screen
 #   wait_for TEXT      until the pane shows TEXT (10 s at most), else fail
@@ -20,7 +21,15 @@ e2e_begin() {
   work=$(mktemp -d "/tmp/fnk-$1-e2e-XXXXXX")
   socket="fennick-$1-$$"
   screen="$work/screen.txt"
-  trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+  e2e_servers="$socket"
+  trap 'for s in $e2e_servers; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
+}
+
+e2e_restart() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  # A server that is still going away must not be reused: the next one has a name of its own.
+  socket="$socket-again"
+  e2e_servers="$e2e_servers $socket"
 }
 
 e2e_start() {

@@ -61,6 +61,12 @@ std::vector<Timeline> Timelines() {
        Never, 0, 0},
       {"server clock half a percent fast", 10,
        [](int k) { return Jitter(k) - k * kBufferNs / 200; }, Never, 0, 0},
+      {"a server taking buffers in a rhythm of its own, its clock fast", 20,
+       [](int k) {
+         const int64_t rhythm[] = {0, 1200, 2400, 600, 1800};
+         return rhythm[k % 5] * 1000 - k * kBufferNs / 2000;
+       },
+       Never, 0, 0},
       {"late callbacks the queue covered", 10,
        [](int k) { return Jitter(k) + LateCovered(k, At(3), 6) + LateCovered(k, At(6), 3); }, Never, 0, 0},
       {"a late server catching up within a tenth of a second", 10,

@@ -168,7 +168,15 @@ struct AudioOutput::Impl {
 
   // ---- the renderer, owned by whoever holds renderBusy
   void AcquireRenderer() {
-    while (renderBusy.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+    // The holder renders a few milliseconds at most. Sleeping, not only yielding, lets it run
+    // even when the waiter is a real-time thread on the same processor.
+    for (int spins = 0; renderBusy.exchange(true, std::memory_order_acquire); ++spins) {
+      if (spins < 64) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    }
   }
   bool TryAcquireRenderer() { return !renderBusy.exchange(true, std::memory_order_acquire); }
   void ReleaseRenderer() { renderBusy.store(false, std::memory_order_release); }
@@ -499,18 +507,22 @@ bool AudioOutput::Impl::TryOpen() {
   } else if (error.empty()) {
     error = "no output device";
   }
+  // A stream that did not start is closed while its messages are still held.
+  if (!error.empty()) stream.reset();
   std::vector<std::string> lines = context->Release();
   if (!error.empty()) {
     // The state is logged once: the same failure again, every retry, adds nothing.
+    while (!error.empty() && error.back() == '.') error.pop_back();
     if (error != lastFailure) {
       lines.push_back("no device: " + error + "; trying again every " + RetryText());
       log.Lines(lines);
       lastFailure = error;
     }
+    // After a loss, the loss stays the reason.
     std::lock_guard<std::mutex> lock(stateMutex);
-    if (!playing) silentBecause = options.mode == AudioOptions::Mode::Named
-                                      ? "cannot open \"" + options.device + "\""
-                                      : "no output device found";
+    if (!everPlayed) silentBecause = options.mode == AudioOptions::Mode::Named
+                                         ? "cannot open \"" + options.device + "\""
+                                         : "no output device found";
     return false;
   }
   lastFailure.clear();

@@ -9,7 +9,11 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "host/audio/audio_device.h"
 
@@ -20,6 +24,9 @@ namespace {
 // served, or the one being opened or closed, is the context of the thread doing it: the
 // stream's own thread while it calls back, the device thread while it opens and closes.
 thread_local StreamEvents* tlsEvents = nullptr;
+
+// PulseAudio's own real-time priority is 5 unless configured otherwise.
+constexpr int kStreamPriority = 4;
 
 class EventsScope {
  public:
@@ -148,6 +155,24 @@ std::optional<DeviceEntry> Select(const std::vector<DeviceEntry>& all, const std
   return std::nullopt;
 }
 
+// The calling thread (the stream's) at a real-time priority where the system allows it (root,
+// or a user with a real-time limit, as audio groups have): a buffer of a few milliseconds then
+// survives a busy machine. Just below the priority sound servers take for themselves, so that
+// the server this thread waits on is never held up by it. A thread that is real-time already
+// keeps its priority. Returns a line for the log.
+std::string RaisePriority() {
+  int policy = SCHED_OTHER;
+  sched_param param{};
+  if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && policy != SCHED_OTHER) {
+    // A server's own real-time thread (JACK calls back on one): left as it is.
+    return "the stream's thread runs at real-time priority " + std::to_string(param.sched_priority);
+  }
+  param.sched_priority = std::clamp(kStreamPriority, sched_get_priority_min(SCHED_RR), sched_get_priority_max(SCHED_RR));
+  const int error = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  if (error == 0) return "the stream's thread runs at real-time priority " + std::to_string(param.sched_priority);
+  return std::string("the stream's thread runs at normal priority (real-time: ") + std::strerror(error) + ")";
+}
+
 class RtStream : public AudioStream {
  public:
   RtStream(std::unique_ptr<RtAudio> rt, StreamEvents& events, unsigned rate, const DeviceEntry& d)
@@ -220,6 +245,10 @@ class RtStream : public AudioStream {
                       void* self) {
     auto* s = static_cast<RtStream*>(self);
     tlsEvents = &s->events_;
+    if (!s->scheduled_) {
+      s->scheduled_ = true;
+      s->events_.Log(RaisePriority());
+    }
     const bool go = s->events_.Render(static_cast<float*>(output), frames,
                                       (status & RTAUDIO_OUTPUT_UNDERFLOW) != 0);
     return go ? 0 : 2;  // 2: abort at once, without draining
@@ -229,6 +258,7 @@ class RtStream : public AudioStream {
   StreamEvents& events_;
   unsigned rate_;
   unsigned frames_ = 0;
+  bool scheduled_ = false;  // the callback thread's priority was seen to
   std::string name_;
   std::string system_;
   std::string device_;

@@ -16,7 +16,7 @@ UnderrunDetector::UnderrunDetector(unsigned rate, unsigned bufferFrames)
     : nsPerFrame_(1e9 / std::max(1u, rate)),
       bufferNs_(static_cast<int64_t>(std::max(1u, bufferFrames) * nsPerFrame_)),
       settleFrames_(static_cast<int64_t>(rate / 2)),
-      lateNs_(bufferNs_ + bufferNs_ / 4),
+      lateNs_(bufferNs_ + bufferNs_ / 2),
       beforeNs_(std::max<int64_t>(20 * kMs, 3 * bufferNs_)),
       afterNs_(std::max<int64_t>(250 * kMs, 8 * bufferNs_)),
       thresholdNs_(std::max<int64_t>(kMs / 4, bufferNs_ / 40)) {}
@@ -25,15 +25,19 @@ double UnderrunDetector::LagAt(int64_t ns, uint64_t frames) const {
   return static_cast<double>(ns - firstNs_) - static_cast<double>(frames) * nsPerFrame_;
 }
 
-double UnderrunDetector::FloorSince(int64_t fromNs) const {
+double UnderrunDetector::FloorBefore(int64_t fromNs, int64_t untilNs) const {
   double floor = std::numeric_limits<double>::infinity();
   const size_t n = std::min(historyCount_, kHistory);
   for (size_t i = 0; i < n; ++i) {
     const Point& p = history_[(historyCount_ - 1 - i) % kHistory];
     if (p.ns < fromNs) break;
-    floor = std::min(floor, p.lag);
+    if (p.ns < untilNs) floor = std::min(floor, p.lag);
   }
   return floor;
+}
+
+double UnderrunDetector::FloorSince(int64_t fromNs) const {
+  return FloorBefore(fromNs, std::numeric_limits<int64_t>::max());
 }
 
 UnderrunDetector::Result UnderrunDetector::Callback(int64_t ns, uint64_t framesBefore, bool flagged) {
@@ -48,18 +52,18 @@ UnderrunDetector::Result UnderrunDetector::Callback(int64_t ns, uint64_t framesB
   if (static_cast<int64_t>(framesBefore) < settleFrames_) return result;
   const double lag = LagAt(ns, framesBefore);
 
+  history_[historyCount_ % kHistory] = {ns, lag};
+  ++historyCount_;
   if (watching_) {
     watchFlagged_ = watchFlagged_ || flagged;
-    if (interval > lateNs_ && ns < watchStartNs_ + kLongestWatchNs) {
-      // Another late callback: the floor after it is the one that counts, and the burst is
-      // looked at for as long again (up to a second in all).
-      floorAfter_ = lag;
-      watchUntilNs_ = std::min(ns + afterNs_, watchStartNs_ + kLongestWatchNs);
-    }
-    floorAfter_ = std::min(floorAfter_, lag);
+    // Another late callback: the burst is looked at for as long again (up to a second in all).
+    if (interval > lateNs_) watchUntilNs_ = std::min(ns + afterNs_, watchStartNs_ + kLongestWatchNs);
     if (ns >= watchUntilNs_) {
       watching_ = false;
-      const double rise = floorAfter_ - floorBefore_;
+      // The floor over the watch's last quarter second: after the last late callback, unless
+      // the burst went on for the longest time.
+      const double after = FloorSince(std::max(watchStartNs_, ns - afterNs_));
+      const double rise = after - floorBefore_;
       if (rise > static_cast<double>(thresholdNs_)) {
         result.gapNs = static_cast<int64_t>(rise);
         // A gap the device reported itself was counted when it did.
@@ -67,18 +71,15 @@ UnderrunDetector::Result UnderrunDetector::Callback(int64_t ns, uint64_t framesB
       }
     }
   } else if (interval > lateNs_) {
-    const double before = FloorSince(ns - interval - beforeNs_);
+    const double before = FloorBefore(ns - interval - beforeNs_, ns);
     if (before != std::numeric_limits<double>::infinity()) {
       watching_ = true;
       watchStartNs_ = ns;
       watchFlagged_ = flagged;
       floorBefore_ = before;
-      floorAfter_ = lag;
       watchUntilNs_ = ns + afterNs_;
     }
   }
-  history_[historyCount_ % kHistory] = {ns, lag};
-  ++historyCount_;
   return result;
 }
 

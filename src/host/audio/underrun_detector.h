@@ -4,8 +4,9 @@
 // lag, real time since the start less the sound delivered, stays level while it plays and rises
 // for good by the length of any gap the server filled with silence. A gap needs a late callback
 // first (the server's queue ran out while nobody delivered), so only a callback interval longer
-// than a buffer and a quarter is looked at: the lag's floor over a quarter of a second after it
-// (after the last of a burst of late ones) against its floor over the few buffers just before. A server that is merely late catches up
+// than a buffer and a half is looked at (a server may take buffers in a rhythm of its own, some
+// a quarter late): the lag's floor over a quarter of a second after it (after the last of a
+// burst of late ones) against its floor over the few buffers just before. A server that is merely late catches up
 // within that time and leaves no step; one whose clock wanders (a null sink's does, by up to
 // half a percent) moves the floor too little in so short a time.
 //
@@ -36,7 +37,9 @@ class UnderrunDetector {
 
  private:
   double LagAt(int64_t ns, uint64_t frames) const;
+  // The lowest lag of the callbacks from `fromNs` on (and before `untilNs`).
   double FloorSince(int64_t fromNs) const;
+  double FloorBefore(int64_t fromNs, int64_t untilNs) const;
 
   const double nsPerFrame_;
   const int64_t bufferNs_;
@@ -63,7 +66,6 @@ class UnderrunDetector {
   bool watching_ = false;
   bool watchFlagged_ = false;
   double floorBefore_ = 0;
-  double floorAfter_ = 0;
   int64_t watchStartNs_ = 0;
   int64_t watchUntilNs_ = 0;
 };
