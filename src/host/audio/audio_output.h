@@ -22,7 +22,7 @@ namespace fennick::host {
 
 struct AudioOptions {
   enum class Mode { Default, Named, None };
-  static constexpr int kDefaultBufferMs = 4;
+  static constexpr int kDefaultBufferMs = 5;
   static constexpr int kMinBufferMs = 1;
   static constexpr int kMaxBufferMs = 500;
   Mode mode = Mode::Default;
@@ -74,7 +74,7 @@ class AudioOutput {
   // What is playing, e.g. "pulse Null Output @ 44100 Hz, 441 frames"; "" without a device.
   std::string DeviceDescription() const;
   // One line on the output in use, for people: "Output: PulseAudio, Null Output, 48000 Hz,
-  // 4 ms buffer", or "Output: no sound (why)". At most `width` characters: a long device name
+  // 5 ms buffer", or "Output: no sound (why)". At most `width` characters: a long device name
   // is shortened in its middle. Any thread.
   std::string Describe(size_t width = 80) const;
   // The next event for the message line, once each and in order: "Sound lost: ..." when a
