@@ -72,8 +72,13 @@ restart)
   # Away for two of the device thread's attempts to open it again.
   sleep 4.5
   launch_pulse_server
-  # The device thread tries again every 2 s: the note is back within 3 s of the server.
-  sleep 3
+  # The device thread tries again every 2 s: the note is back within a few seconds of the server
+  # (waited for, not assumed, so a busy machine does not record the silence before it).
+  for _ in $(seq 60); do
+    grep -q "^notice: Sound back" "$work/tone.txt" && break
+    sleep 0.1
+  done
+  sleep 0.3
   "$analyze" record "$sink.monitor" 48000 1.5 "$work/recording.raw"
   wait "$tone_pid"
   cat "$work/tone.txt"
