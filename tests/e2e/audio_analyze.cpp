@@ -145,7 +145,7 @@ int Record(int argc, char** argv) {
     keyCommand = argv[8];
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, rate, 1};  // 16-bit mono at the sink's rate
   const uint32_t chunkFrames = std::max<uint32_t>(1, rate / 1000);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
@@ -155,7 +155,7 @@ int Record(int argc, char** argv) {
   attr.fragsize = chunkFrames * 2;  // a fragment of a millisecond: each read comes promptly
   int error = 0;
   pa_simple* s = pa_simple_new(nullptr, "audio_analyze", PA_STREAM_RECORD, source.c_str(),
-                               "measurement", &spec, nullptr, &attr, &error);
+                               "measurement", &format, nullptr, &attr, &error);
   if (!s) {
     std::fprintf(stderr, "audio_analyze record: %s: %s\n", source.c_str(), pa_strerror(error));
     return 1;
