@@ -21,6 +21,7 @@
 #include "shell/tracker.h"
 #include "song/module_file.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace fennick {
 namespace {
@@ -69,20 +70,8 @@ std::vector<uint8_t> StartingSong() {
 }
 
 // A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/fnk-undo-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("undo") {}
 };
 
 // One random action of a musician: a key or a short series of keys.

@@ -18,6 +18,7 @@
 #include "shell/tracker.h"
 #include "song/module_file.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace fennick {
 namespace {
@@ -63,20 +64,9 @@ int NoteIn(const std::vector<uint8_t>& image, int pattern, int row, int channel)
   return r.contents.patterns[static_cast<size_t>(pattern)]->At(row, channel).note;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/fnk-kept-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+// A fresh directory per test, removed afterwards.
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("kept") {}
 };
 
 class Autosave : public ::testing::Test {
