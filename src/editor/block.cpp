@@ -11,10 +11,6 @@
 
 namespace fennick::editor {
 
-namespace {
-constexpr uint8_t kBlockReady = 2;
-}
-
 void MarkBlockStart(EditorContext& t) {
   auto& e = t.editor;
   e.BlockStartRow = e.CursorRow;

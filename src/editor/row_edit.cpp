@@ -14,7 +14,6 @@ namespace fennick::editor {
 
 namespace {
 
-constexpr uint8_t kBlockReady = 2;
 constexpr int kLastRow = song::kRows - 1;
 
 struct Area {
