@@ -49,6 +49,8 @@ constexpr int64_t kLeadSlackNs = 6 * kMs;
 constexpr int64_t kBurstQuietNs = 1000 * kMs;
 constexpr int64_t kBurstLongestNs = 10000 * kMs;
 constexpr size_t kMostNotices = 16;
+// Why there is no output device at all, as --list-audio and a refused --audio DEVICE say it.
+constexpr const char* kNoDeviceAtAll = "no sound server answered and no sound card could be opened";
 constexpr size_t kSteadyPiece = 512;
 constexpr size_t kSteadyMostPerTurn = 8192;
 
@@ -723,7 +725,7 @@ std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath) {
   AudioLog log(logPath);
   LogEvents events(log);
   auto lines = Quietly([&] { return MakeRtAudioBackend()->List(events); });
-  if (lines.empty()) lines.push_back("no output device: no sound server answered and no sound card could be opened");
+  if (lines.empty()) lines.push_back(std::string("no output device: ") + kNoDeviceAtAll);
   return lines;
 }
 
@@ -742,7 +744,7 @@ std::vector<std::string> AudioOutput::CheckOptions(const AudioOptions& options,
   });
   if (found) return {};
   const std::string wanted = "no output device \"" + options.device + "\"";
-  if (devices.empty()) return {wanted + ": there is none (no sound server answered and no sound card could be opened)"};
+  if (devices.empty()) return {wanted + ": there is none (" + kNoDeviceAtAll + ")"};
   std::vector<std::string> lines{wanted + "; the devices are (--audio N or a part of the name):"};
   lines.insert(lines.end(), devices.begin(), devices.end());
   return lines;
