@@ -22,20 +22,6 @@ namespace {
 
 constexpr int kFileNameLength = 60;
 
-// The typed name is code page 437; on disk, names are UTF-8. Plain ASCII stays as it is.
-std::string PathFromTypedName(const std::string& typed) {
-  std::string path;
-  for (char c : typed) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      path += c;
-    } else {
-      platform::AppendUtf8(path, platform::Cp437ToUnicode(byte));
-    }
-  }
-  return path;
-}
-
 // A failed save costs nothing but the file: one line naming the reason, a beep, a key.
 void ReportFailedSave(Tracker& t, const std::string& typedName, int code) {
   widgets::ShowMessageAndWait(
@@ -62,7 +48,7 @@ void SaveModule(Tracker& t) {
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
-    const std::string path = PathFromTypedName(name);
+    const std::string path = platform::TypedNameToPath(name);
     int code = t.Files().WriteFileSafely(path, image);
     if (code != platform::dos_error::kNone) {
       ReportFailedSave(t, name, code);
@@ -91,7 +77,7 @@ void SaveCompressed(Tracker& t) {
           t.machine, widgets::FitMessage("Cannot save ", name,
                                          ": would be " + std::to_string(packed.size) + " bytes, over " +
                                              std::to_string(song::kCompressedBufferSize) + " - press a key"));
-    } else if (int code = t.Files().WriteFileSafely(PathFromTypedName(name), packed.bytes);
+    } else if (int code = t.Files().WriteFileSafely(platform::TypedNameToPath(name), packed.bytes);
                code != platform::dos_error::kNone) {
       ReportFailedSave(t, name, code);
     }

@@ -70,6 +70,18 @@ bool ImportModFile(Tracker& t, const std::string& path, std::string& error, std:
   return true;
 }
 
+namespace {
+
+// A failed load: the file's name and the reason on the message row, then a key. Paths are
+// UTF-8; the screen shows code page 437.
+void ReportLoadFailure(Tracker& t, const std::string& path, const std::string& error) {
+  const std::string name = platform::Utf8ToCp437(path);
+  const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
+  widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+}
+
+}  // namespace
+
 bool ImportModAndReport(Tracker& t, const std::string& path) {
   std::string error;
   std::vector<std::string> warnings;
@@ -84,9 +96,7 @@ bool ImportModAndReport(Tracker& t, const std::string& path) {
     con.ConsoleGoto(1, 4);
     con.ConsoleWrite(std::string(52, ' '));
   } else if (!imported) {
-    const std::string name = platform::Utf8ToCp437(path);
-    const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
-    widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+    ReportLoadFailure(t, path, error);
   } else if (!warnings.empty()) {
     widgets::ShowMessagesAndWait(t.machine, "Imported", warnings);
   }
@@ -98,11 +108,8 @@ bool LoadModuleAndReport(Tracker& t, const std::string& path) {
   std::string error;
   std::vector<std::string> warnings;
   const bool loaded = LoadModuleFile(t, path, error, &warnings);
-  // Paths are UTF-8; the screen shows code page 437.
   if (!loaded) {
-    const std::string name = platform::Utf8ToCp437(path);
-    const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
-    widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+    ReportLoadFailure(t, path, error);
   } else if (!warnings.empty()) {
     widgets::ShowMessagesAndWait(t.machine, "Mended", warnings);
   }
