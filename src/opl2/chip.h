@@ -177,20 +177,22 @@ class Chip {
   uint8_t address_ = 0;          // latched by port 0
 };
 
+// Bits the YM3014 drops from a clamped sum, by its top bits (sum >> 9, offset by 64): the
+// exponent is the smallest that fits.
+inline constexpr std::array<uint8_t, 128> kDacShift = [] {
+  std::array<uint8_t, 128> t{};
+  for (int hi = -64; hi < 64; ++hi) {
+    const uint32_t magnitude = static_cast<uint32_t>(hi ^ (hi >> 31));
+    t[hi + 64] = static_cast<uint8_t>(std::bit_width(magnitude));
+  }
+  return t;
+}();
+
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
 [[gnu::always_inline]] constexpr int16_t DacWord(int32_t sum) {
   sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
-  // Bits dropped, by the clamped sum's top bits: the exponent is the smallest that fits.
-  constexpr auto kShift = [] {
-    std::array<uint8_t, 128> t{};
-    for (int hi = -64; hi < 64; ++hi) {
-      const uint32_t magnitude = static_cast<uint32_t>(hi ^ (hi >> 31));
-      t[hi + 64] = static_cast<uint8_t>(std::bit_width(magnitude));
-    }
-    return t;
-  }();
-  const int shift = kShift[(sum >> 9) + 64];
+  const int shift = kDacShift[(sum >> 9) + 64];
   return static_cast<int16_t>((sum >> shift) * (1 << shift));
 }
 
