@@ -18,6 +18,41 @@ constexpr uint32_t NoiseStep18(uint32_t s) {
   const uint32_t first = ((s >> 14) ^ s) & 0x1FF;
   return ((s << 18) | (first << 9) | (((s >> 5) ^ first) & 0x1FF)) & kNoiseMask;
 }
+// The register's step is linear over GF(2): a sample's 18 steps are a 23 x 23 bit matrix, kept
+// as the images of the 23 unit vectors. Its powers M^(2^i) catch the register up over any number
+// of samples in 23 matrix-vector products. The single step generates a maximal-length sequence,
+// period 2^23 - 1, which is odd and not a multiple of 3: so M has that period too.
+constexpr int kNoiseBits = 23;
+constexpr uint64_t kNoisePeriod = (uint64_t{1} << kNoiseBits) - 1;
+using NoiseMatrix = std::array<uint32_t, kNoiseBits>;
+constexpr uint32_t NoiseApply(const NoiseMatrix& m, uint32_t s) {
+  uint32_t r = 0;
+  for (int b = 0; b < kNoiseBits; ++b)
+    if ((s >> b) & 1) r ^= m[b];
+  return r;
+}
+// M^(2^i) for i = 0 .. 22.
+constexpr std::array<NoiseMatrix, kNoiseBits> kNoisePowers = [] {
+  std::array<NoiseMatrix, kNoiseBits> p{};
+  for (int b = 0; b < kNoiseBits; ++b) p[0][b] = NoiseStep18(uint32_t{1} << b);
+  for (int i = 1; i < kNoiseBits; ++i)
+    for (int b = 0; b < kNoiseBits; ++b) p[i][b] = NoiseApply(p[i - 1], p[i - 1][b]);
+  return p;
+}();
+// The register `samples` samples on.
+constexpr uint32_t NoiseAdvance(uint32_t s, uint64_t samples) {
+  samples %= kNoisePeriod;
+  for (int i = 0; samples; ++i, samples >>= 1)
+    if (samples & 1) s = NoiseApply(kNoisePowers[i], s);
+  return s;
+}
+static_assert([] {
+  uint32_t s = 0x409BBD;
+  for (uint64_t n = 0; n < 300; ++n, s = NoiseStep18(s))
+    if (NoiseAdvance(0x409BBD, n) != s) return false;
+  return NoiseAdvance(0x409BBD, kNoisePeriod) == 0x409BBD && NoiseAdvance(0x409BBD, kNoisePeriod + 5) == NoiseAdvance(0x409BBD, 5);
+}(), "catching up equals stepping");
+
 // Just before slot 0 of sample 0 the register holds 0x409BBD; we start one computation earlier.
 constexpr uint32_t kNoiseAtComputationMinus1 = [] {
   uint32_t s = 0x409BBD;
@@ -62,6 +97,7 @@ void Chip::Reset() {
   cymbalPhaseKept_ = false;
   envCounter_ = envCarry_ = 0;
   noise_ = kNoiseAtComputationMinus1;
+  noiseComp_ = -1;
   rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
@@ -128,7 +164,7 @@ void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
     for (int64_t c = oldest.firstComp; c <= oldest.firstComp + 2; ++c) ApplyWriteAt(oldest, c);
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueCount_;
-    UpdateRhythmFlag();
+    UpdateRhythmFlag(static_cast<int64_t>(position_) - 1);
     nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
     Write(masterClock, address_, value);
   }
@@ -150,7 +186,7 @@ void Chip::ApplyDue(int64_t comp) {
   nextEventComp_ = queueCount_ ? std::max(comp + 1, queue_[queueHead_].firstComp) : INT64_MAX;
   RunCsm(comp);
   const uint8_t rhythmBefore = rhythmSlots_;
-  UpdateRhythmFlag();
+  UpdateRhythmFlag(comp);
   ReweighLateSlots(rhythmBefore);
 }
 
@@ -280,10 +316,17 @@ void Chip::RunCsm(int64_t comp) {
   nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
 }
 
-void Chip::UpdateRhythmFlag() {
+// Before computation `comp`.
+void Chip::UpdateRhythmFlag(int64_t comp) {
+  const uint8_t before = rhythmSlots_;
   rhythmSlots_ = 0;
   for (int s = 12; s < kSlots; ++s)
     if (reg::Rhythm(slots_[s].rBD)) rhythmSlots_ = static_cast<uint8_t>(rhythmSlots_ | 1u << (s - 12));
+  // The noise register runs on every sample, but only the rhythm voices read it: it is stepped
+  // while some slot sees rhythm mode, and otherwise left at computation noiseComp_ and caught up
+  // when rhythm mode comes on.
+  if (!before && rhythmSlots_) noise_ = NoiseAdvance(noise_, static_cast<uint64_t>(comp - noiseComp_));
+  if (before && !rhythmSlots_) noiseComp_ = comp;
   // The hi-hat reads slot 17's phase of the previous computation; in the first computation in
   // rhythm mode, when slot 17 was not the cymbal, it reads slot 0's phase of this one.
   const bool hiHat = rhythmSlots_ & 2, cymbal = rhythmSlots_ & 0x20;
@@ -652,7 +695,7 @@ void Chip::Generate(int16_t* out, size_t n) {
     else RunComputation<false>(early, late);
     out[i] = DacWord(early + pendingLate_);
     pendingLate_ = late;
-    noise_ = NoiseStep18(noise_);
+    if (rhythmSlots_) noise_ = NoiseStep18(noise_);
     ++position_;
   }
 }

@@ -113,7 +113,7 @@ class Chip {
   void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
   void UpdateSlot(int slot);
   void UpdateIncrement(Slot& s) const;
-  void UpdateRhythmFlag();
+  void UpdateRhythmFlag(int64_t comp);
   void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
   struct OpResult {
@@ -139,7 +139,9 @@ class Chip {
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   bool cymbalPhaseKept_ = false; // slot 17 leaves its phase for the next computation's hi-hat
-  uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
+  uint32_t noise_ = 0;           // noise register before slot 0 of the next computation; while no
+                                 // slot sees rhythm mode, before slot 0 of computation noiseComp_
+  int64_t noiseComp_ = -1;
   // Envelope counter: 18 bits whose carry out is added back at the next increment (so every wrap
   // skips the value 1). envCounter_ is T of the next computation; it steps after each one with p = 1.
   static constexpr uint32_t kEnvCounterBits = 18;
