@@ -86,6 +86,8 @@ void Chip::Reset() {
   vibPos_ = 0;
   trem8_ = {};
   slots_ = {};
+  lanes_ = {};
+  for (int s = 0; s < kSlots; ++s) slots_[s].lane = static_cast<uint8_t>(LaneOf(s));
   static_assert(kStepColumns == tables::kStepColumns);
   colSlots_ = {};
   colSlots_[slots_[0].curCol] = (1u << kSlots) - 1;
@@ -112,7 +114,7 @@ void Chip::Reset() {
 SlotProbe Chip::Probe(int slot) const {
   const Slot& s = slots_[slot];
   const bool voice = (slot == 13 || slot == 14) && reg::Rhythm(s.rBD);
-  return {s.level, s.state, s.acc >> kAccShift, voice ? s.voiceOut : s.out1};
+  return {s.level, s.state, lanes_.acc[s.lane] >> kAccShift, voice ? s.voiceOut : lanes_.out1[s.lane]};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,7 +332,7 @@ void Chip::UpdateRhythmFlag(int64_t comp) {
   // The hi-hat reads slot 17's phase of the previous computation; in the first computation in
   // rhythm mode, when slot 17 was not the cymbal, it reads slot 0's phase of this one.
   const bool hiHat = rhythmSlots_ & 2, cymbal = rhythmSlots_ & 0x20;
-  if (hiHat && !cymbalPhaseKept_) slots_[17].phaseOut = static_cast<uint16_t>(slots_[0].acc >> (32 - 10));
+  if (hiHat && !cymbalPhaseKept_) slots_[17].phaseOut = static_cast<uint16_t>(lanes_.acc[LaneOf(0)] >> (32 - 10));
   cymbalPhaseKept_ = cymbal;
 }
 
@@ -375,14 +377,15 @@ void Chip::UpdateSlot(int slot) {
   s.tremSel = reg::Tremolo(s.r20) ? (reg::DeepTremolo(s.rBD) ? 2 : 1) : 0;
 
   const int fb = reg::Feedback(s.rC0);
-  s.fbMask = fb ? -1 : 0;
-  s.fbShift = static_cast<uint8_t>(fb ? 9 - fb : 0);
+  lanes_.fbMask[s.lane] = fb ? -1 : 0;
+  lanes_.fbShift[s.lane] = static_cast<uint32_t>(fb ? 9 - fb : 0);
   // A modulator modulates its carrier with CON = 0 and is heard with CON = 1; carriers are
   // always heard (their own C0 copy is never read).
   const bool carrier = (slot % 6) >= 3;
-  s.modMask = reg::Additive(s.rC0) ? 0 : -1;
+  lanes_.modMask[s.lane] = reg::Additive(s.rC0) ? 0 : -1;
   s.mixed = carrier || reg::Additive(s.rC0);
   s.wave = tables::kWaves[s.ws].data();
+  lanes_.waveBase[s.lane] = static_cast<uint32_t>(1024 * s.ws);
   UpdateIncrement(s);
   Refresh(s);
 }
@@ -390,9 +393,10 @@ void Chip::UpdateSlot(int slot) {
 // Recomputes what the per-sample fast path relies on from level, state, key and registers.
 void Chip::Refresh(Slot& s) {
   const bool attack = s.state == kAttack;
-  s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
-  s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
-  s.heard = s.mixed ? ~s.mute : 0;
+  lanes_.att8[s.lane] = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
+  const int32_t mute = (s.level >= kOffZone && !attack) ? -1 : 0;
+  lanes_.mute[s.lane] = mute;
+  lanes_.heard[s.lane] = s.mixed ? ~mute : 0;
   // In the off zone nothing steps; the snap to 511 itself takes the full path.
   s.stepCol = (s.level >= kOffZone && !attack) ? static_cast<uint8_t>(tables::kNoStep) : s.rateCol[s.state];
   const bool attention = (s.key && s.state == kRelease)              // key-on restart
@@ -411,7 +415,7 @@ void Chip::Refresh(Slot& s) {
   }
 }
 
-void Chip::UpdateIncrement(Slot& s) const {
+void Chip::UpdateIncrement(Slot& s) {
   int fnum = reg::FNumber(s.fnumLow, s.rB0);
   if (reg::Vibrato(s.r20)) {
     // Offset from F bits 9-7: 0, t/2, t, t/2 (deep) or 0, t/4, t/2, t/4, negated in positions
@@ -425,7 +429,7 @@ void Chip::UpdateIncrement(Slot& s) const {
   }
   // inc = floor(floor(F * 2^B / 2) * m2 / 2): a 19-bit accumulator, 2^19 per cycle.
   const uint32_t shifted = static_cast<uint32_t>(fnum << reg::Block(s.rB0)) >> 1;
-  s.inc = ((shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1) << kAccShift;
+  lanes_.inc[s.lane] = ((shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1) << kAccShift;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,7 +462,7 @@ void Chip::UpdateIncrement(Slot& s) const {
     const std::array<int32_t, 3> trem8 = {0, 8 * (u >> 4), 8 * (u >> 2)};
     if (trem8 != trem8_) {
       trem8_ = trem8;
-      for (Slot& s : slots_) s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
+      for (Slot& s : slots_) lanes_.att8[s.lane] = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
     }
   }
 
@@ -481,7 +485,7 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
     // Key-on while released: the accumulator restarts, no envelope step this sample except the
     // instant attack; attack from here.
     restart = true;
-    s.acc = 0;
+    lanes_.acc[s.lane] = 0;
     if (s.instantAttack) level = 0;
     state = kAttack;
   } else if (level >= kOffZone && state != kAttack) {
@@ -512,21 +516,21 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
   return restart;
 }
 
-template <bool Steps, bool KeepPhase, class Index>
+template <bool Steps, bool KeepPhase, int Lane, class Index>
 [[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
-  const uint32_t att8 = s.att8;
-  const uint32_t phase = s.acc >> (32 - 10);
-  OpResult r{0, s.mute, s.heard};
+  const uint32_t att8 = lanes_.att8[Lane];
+  const uint32_t phase = lanes_.acc[Lane] >> (32 - 10);
+  OpResult r{0, lanes_.mute[Lane], lanes_.heard[Lane]};
   if constexpr (Steps) {
     if (stepRow[s.curCol]) [[unlikely]] {
       // A restarted slot is not muted in this sample (the refreshed attack state says so).
-      if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
+      if (StepEnvelope(s, stepRow)) r = {0, lanes_.mute[Lane], lanes_.heard[Lane]};
     }
   }
   if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
-  s.acc += s.inc;
+  lanes_.acc[Lane] += lanes_.inc[Lane];
 
   // Waveform entry + attenuation indexes the signed exp table: +M, or -M - 1 when negative.
   r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];  // unsigned: no sign extension
@@ -539,13 +543,14 @@ template <bool Steps, int Mod, bool Late>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
-  const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<Steps, false>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-  mo.fbSum = m.value + mo.out1;
-  mo.out1 = m.value;
-  const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<Steps, false>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
-  ca.out1 = k.value;
+  constexpr int kMo = LaneOf(Mod), kCa = LaneOf(Mod + 3);
+  const int32_t fb = (lanes_.fbSum[kMo] >> lanes_.fbShift[kMo]) & lanes_.fbMask[kMo];
+  const OpResult m = RunOperator<Steps, false, kMo>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  lanes_.fbSum[kMo] = m.value + lanes_.out1[kMo];
+  lanes_.out1[kMo] = m.value;
+  const int32_t modIn = m.value & lanes_.modMask[kMo];
+  const OpResult k = RunOperator<Steps, false, kCa>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
+  lanes_.out1[kCa] = k.value;
   early += m.value & m.heard;
   const int32_t carrier = k.value & k.heard;
   if constexpr (Mod + 3 >= 16) ca.lateOut = carrier;
@@ -579,10 +584,15 @@ template <bool Steps>
 template <bool Steps, bool All>
 inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   auto rhythm = [this](int s) { return All || (rhythmSlots_ >> (s - 12)) & 1; };
-  auto feedback = [](const Slot& s) { return (s.fbSum >> s.fbShift) & s.fbMask; };
-  auto keep = [](Slot& s, int32_t v) {
-    s.fbSum = v + s.out1;
-    s.out1 = v;
+  Lanes& l = lanes_;
+  auto feedback = [&l](int slot) {
+    const int i = LaneOf(slot);
+    return (l.fbSum[i] >> l.fbShift[i]) & l.fbMask[i];
+  };
+  auto keep = [&l](int slot, int32_t v) {
+    const int i = LaneOf(slot);
+    l.fbSum[i] = v + l.out1[i];
+    l.out1[i] = v;
   };
   const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
   const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
@@ -606,9 +616,9 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
 
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
-  const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<Steps, false>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
-  keep(s12, r12.value);
+  const int32_t fb12 = feedback(12);
+  const OpResult r12 = RunOperator<Steps, false, LaneOf(12)>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
+  keep(12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
   // Slot 13: hi-hat, with slot 17's bits from the previous computation (see UpdateRhythmFlag for
@@ -618,7 +628,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c = slots_[17].phaseOut;
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [c, noiseHiHat, hPart, cross](uint32_t h) {
+    r13 = RunOperator<Steps, true, LaneOf(13)>(s13, stepRow_, [c, noiseHiHat, hPart, cross](uint32_t h) {
       // Phase 512 X + (X != N ? 0xD0 : 0x34), by X and N.
       constexpr uint16_t kHiHat[4] = {0x34, 0xD0, 0x200 | 0xD0, 0x200 | 0x34};
       return kHiHat[(cross(hPart(h), h, c) << 1) | noiseHiHat];
@@ -626,9 +636,9 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
     s13.voiceOut = r13.value;
     early += 2 * heard(r13);
   } else {
-    const int32_t fb = feedback(s13);
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-    keep(s13, r13.value);
+    const int32_t fb = feedback(13);
+    r13 = RunOperator<Steps, true, LaneOf(13)>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(13, r13.value);
     early += asModulator(r13);
   }
 
@@ -636,21 +646,21 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<Steps, false>(s14, stepRow_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<Steps, false, LaneOf(14)>(s14, stepRow_, [](uint32_t ph) { return ph; });
     s14.voiceOut = r14.value;
     early += 2 * heard(r14);
   } else {
-    const int32_t fb = feedback(s14);
-    r14 = RunOperator<Steps, false>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-    keep(s14, r14.value);
+    const int32_t fb = feedback(14);
+    r14 = RunOperator<Steps, false, LaneOf(14)>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(14, r14.value);
     early += asModulator(r14);
   }
 
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
-  const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<Steps, false>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
-  s15.out1 = r15.value;
+  const int32_t mod15 = r12.value & l.modMask[LaneOf(12)];
+  const OpResult r15 = RunOperator<Steps, false, LaneOf(15)>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
+  l.out1[LaneOf(15)] = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
   // Slot 16: snare.
@@ -658,14 +668,14 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<Steps, false>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<Steps, false, LaneOf(16)>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
   } else {
-    const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<Steps, false>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    const int32_t mod = r13.value & l.modMask[LaneOf(13)];
+    r16 = RunOperator<Steps, false, LaneOf(16)>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
   }
   s16.lateOut = heard(r16);
   late += (rhythm(16) ? 2 : 1) * s16.lateOut;
-  s16.out1 = r16.value;
+  l.out1[LaneOf(16)] = r16.value;
 
   // Slot 17: top cymbal.
   Slot& s17 = slots_[17];
@@ -673,14 +683,14 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
     const uint32_t hp13 = hPart(h13);
-    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
+    r17 = RunOperator<Steps, true, LaneOf(17)>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
   } else {
-    const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<Steps, false>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    const int32_t mod = r14.value & l.modMask[LaneOf(14)];
+    r17 = RunOperator<Steps, false, LaneOf(17)>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
   }
   s17.lateOut = heard(r17);
   late += (rhythm(17) ? 2 : 1) * s17.lateOut;
-  s17.out1 = r17.value;
+  l.out1[LaneOf(17)] = r17.value;
 }
 
 void Chip::Generate(int16_t* out, size_t n) {

@@ -69,24 +69,15 @@ class Chip {
   // file; each slot sees a write when its own copy is made), the values derived from them, and
   // its running state. Hot fields first.
   struct Slot {
-    uint32_t acc = 0;        // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
-    uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
-    int32_t out1 = 0;        // value of the last computation
-    uint32_t att8 = 0;       // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
-    int32_t fbSum = 0;       // values of the last two computations added (feedback history)
-    int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
-    int32_t fbMask = 0;      // 0 when FB = 0
-    int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
     const uint16_t* wave = nullptr;
+    uint8_t lane = 0;        // this slot's index in Lanes
     uint8_t curCol = 64;     // step-table column looked up each sample (kAttentionColumn: full path)
     uint8_t stepCol = 64;    // step-table column of the current state
     uint8_t tremSel = 0;     // 0 none, 1 shallow, 2 deep
-    uint8_t fbShift = 0;     // 9 - FB
     uint16_t level = 511;
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON, its rhythm key or the CSM key
     uint8_t csmKey = 0;      // keyed by a timer-1 overflow in CSM mode
-    int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
     int32_t lateOut = 0;     // slots 16 and 17: what the last computation put in the mix, single weight
@@ -101,6 +92,26 @@ class Chip {
     uint8_t rBD = 0, r08 = 0;               // global registers as seen by this slot
   };
 
+  // The values of every slot that the per-sample path reads and writes, one array per field laid
+  // out by channel: modulators in lanes 0-8, carriers in lanes 16-24, so that eight channels'
+  // values of one field sit side by side.
+  static constexpr int kLanes = 32;
+  static constexpr int kCarrierLanes = 16;
+  static constexpr int LaneOf(int slot) { return ChannelOfSlot(slot) + (slot % 6 >= 3 ? kCarrierLanes : 0); }
+  struct Lanes {
+    alignas(16) std::array<uint32_t, kLanes> acc{};  // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
+    alignas(16) std::array<uint32_t, kLanes> inc{};  // phase increment this sample (vibrato included), same scale
+    alignas(16) std::array<uint32_t, kLanes> att8{}; // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
+    alignas(16) std::array<int32_t, kLanes> out1{};  // value of the last computation
+    alignas(16) std::array<int32_t, kLanes> fbSum{}; // values of the last two computations added (feedback history)
+    alignas(16) std::array<int32_t, kLanes> heard{}; // -1 when the value goes into the mix (connection and mute folded in)
+    alignas(16) std::array<int32_t, kLanes> mute{};  // the die's mute signal for the next sample (restart aside)
+    alignas(16) std::array<int32_t, kLanes> fbMask{};    // 0 when FB = 0
+    alignas(16) std::array<uint32_t, kLanes> fbShift{};  // 9 - FB
+    alignas(16) std::array<int32_t, kLanes> modMask{};   // -1 when this modulator's view of CON is FM (its value modulates)
+    alignas(16) std::array<uint32_t, kLanes> waveBase{}; // 1024 * WS: the waveform's offset in one table of all four
+  };
+
   struct QueuedWrite {
     uint64_t clock;
     int64_t firstComp;   // earliest computation any part of the write can reach
@@ -112,7 +123,7 @@ class Chip {
   void ApplyWriteAt(const QueuedWrite& w, int64_t comp);
   void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
   void UpdateSlot(int slot);
-  void UpdateIncrement(Slot& s) const;
+  void UpdateIncrement(Slot& s);
   void UpdateRhythmFlag(int64_t comp);
   void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
@@ -123,7 +134,7 @@ class Chip {
   };
   void Refresh(Slot& s);
   [[gnu::noinline]] bool StepEnvelope(Slot& s, const uint8_t* stepRow);
-  template <bool Steps, bool KeepPhase, class Index>
+  template <bool Steps, bool KeepPhase, int Lane, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   // Steps: some slot may step its envelope in this computation (else none looks at the table).
   // Late: the carrier is heard one sample later (channels 6-8).
@@ -135,6 +146,7 @@ class Chip {
   void RunComputation(int32_t& early, int32_t& late);
 
   std::array<Slot, kSlots> slots_{};
+  Lanes lanes_{};
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
