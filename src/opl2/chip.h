@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "opl2/lanes.h"
 #include "opl2/registers.h"
 #include "opl2/timers.h"
 #include "opl2/timing.h"
@@ -57,6 +58,15 @@ class Chip {
   void Generate(int16_t* out, size_t n);
   uint64_t SamplePosition() const { return position_; }
 
+  // Two ways to compute a sample, identical in every output: the scalar path, in every build,
+  // and the vector path (channels 0-7 at once), where the build and the processor have it. A new
+  // chip takes the vector path when there is one.
+  enum class Path : uint8_t { kScalar, kVector };
+  static bool HasVectorPath() { return VectorKernels() != nullptr; }
+  // Returns false, and keeps the path, when asked for a vector path there is none of.
+  bool SetPath(Path path);
+  Path CurrentPath() const { return kernels_ ? Path::kVector : Path::kScalar; }
+
   SlotProbe Probe(int slot) const;
   // The envelope counter T the next computation (SamplePosition() - 1) uses, for tests and tools.
   uint32_t EnvelopeCounter() const { return envCounter_; }
@@ -92,25 +102,9 @@ class Chip {
     uint8_t rBD = 0, r08 = 0;               // global registers as seen by this slot
   };
 
-  // The values of every slot that the per-sample path reads and writes, one array per field laid
-  // out by channel: modulators in lanes 0-8, carriers in lanes 16-24, so that eight channels'
-  // values of one field sit side by side.
-  static constexpr int kLanes = 32;
-  static constexpr int kCarrierLanes = 16;
-  static constexpr int LaneOf(int slot) { return ChannelOfSlot(slot) + (slot % 6 >= 3 ? kCarrierLanes : 0); }
-  struct Lanes {
-    alignas(16) std::array<uint32_t, kLanes> acc{};  // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
-    alignas(16) std::array<uint32_t, kLanes> inc{};  // phase increment this sample (vibrato included), same scale
-    alignas(16) std::array<uint32_t, kLanes> att8{}; // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
-    alignas(16) std::array<int32_t, kLanes> out1{};  // value of the last computation
-    alignas(16) std::array<int32_t, kLanes> fbSum{}; // values of the last two computations added (feedback history)
-    alignas(16) std::array<int32_t, kLanes> heard{}; // -1 when the value goes into the mix (connection and mute folded in)
-    alignas(16) std::array<int32_t, kLanes> mute{};  // the die's mute signal for the next sample (restart aside)
-    alignas(16) std::array<int32_t, kLanes> fbMask{};    // 0 when FB = 0
-    alignas(16) std::array<uint32_t, kLanes> fbShift{};  // 9 - FB
-    alignas(16) std::array<int32_t, kLanes> modMask{};   // -1 when this modulator's view of CON is FM (its value modulates)
-    alignas(16) std::array<uint32_t, kLanes> waveBase{}; // 1024 * WS: the waveform's offset in one table of all four
-  };
+  using Lanes = opl2::Lanes;
+  static constexpr int kCarrierLanes = opl2::kCarrierLanes;
+  static constexpr int LaneOf(int slot) { return opl2::LaneOf(slot); }
 
   struct QueuedWrite {
     uint64_t clock;
@@ -144,9 +138,13 @@ class Chip {
   void RunRhythmChannels(int32_t& early, int32_t& late);
   template <bool Steps>
   void RunComputation(int32_t& early, int32_t& late);
+  template <bool Steps>
+  void RunVectorComputation(int32_t& early, int32_t& late);
+  void StepVectorSlots(int32_t& early, int32_t& late, bool sixChannels);
 
   std::array<Slot, kSlots> slots_{};
   Lanes lanes_{};
+  const LaneKernels* kernels_ = VectorKernels();  // nullptr: the scalar path
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
