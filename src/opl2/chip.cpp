@@ -113,9 +113,9 @@ void Chip::Reset() {
 }
 
 bool Chip::SetPath(Path path) {
-  const LaneKernels* kernels = path == Path::kVector ? VectorKernels() : nullptr;
-  if (path == Path::kVector && !kernels) return false;
-  kernels_ = kernels;
+  const LaneKernel kernel = path == Path::kVector ? VectorKernel() : nullptr;
+  if (path == Path::kVector && !kernel) return false;
+  kernel_ = kernel;
   return true;
 }
 
@@ -587,51 +587,42 @@ template <bool Steps>
   late = l;
 }
 
-// The vector path: channels 0-7 (0-5 when a slot sees rhythm mode) in the vector kernel, the
-// envelope steps of their slots after it, then channel 8 or the rhythm channels as on the scalar
-// path.
+// The vector path: channels 0-5 in the vector kernel, the envelope steps of their slots after
+// it, then channels 6-8 as on the scalar path.
 template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunVectorComputation(int32_t& early, int32_t& late) {
-  const bool six = rhythmSlots_ != 0;
-  const LaneMix mix = six ? kernels_->sixChannels(lanes_) : kernels_->eightChannels(lanes_);
-  int32_t e = mix.early, l = mix.late;
-  if (!six) slots_[16].lateOut = mix.carrier7;
-  if constexpr (Steps) StepVectorSlots(e, l, six);
+  int32_t e = kernel_(lanes_), l = 0;
+  if constexpr (Steps) StepVectorSlots(e);
   if (rhythmSlots_ == kAllRhythmSlots) {
     RunRhythmChannels<Steps, true>(e, l);
   } else if (rhythmSlots_) {
     RunRhythmChannels<Steps, false>(e, l);
   } else {
+    RunChannel<Steps, 12, true>(e, l);
+    RunChannel<Steps, 13, true>(e, l);
     RunChannel<Steps, 14, true>(e, l);
   }
   early = e;
   late = l;
 }
 
-// The envelope steps of the slots the vector kernel computed. A step reads nothing the kernel
-// wrote, and the kernel took the attenuation and the phase from before the step, as the die
-// does; only a key-on restart reaches this computation: its accumulator starts again from 0 (plus
-// this sample's increment), and the operator's value is mixed by the restarted slot's mask.
-void Chip::StepVectorSlots(int32_t& early, int32_t& late, bool sixChannels) {
-  constexpr uint32_t kChannels0To5 = 0x0FFF, kChannels0To7 = kChannels0To5 | 0x1B000;  // + slots 12, 13, 15, 16
+// The envelope steps of the slots the vector kernel computed (slots 0-11). A step reads nothing
+// the kernel wrote, and the kernel took the attenuation and the phase from before the step, as
+// the die does; only a key-on restart reaches this computation: its accumulator starts again from
+// 0 (plus this sample's increment), and the operator's value is mixed by the restarted slot's
+// mask.
+void Chip::StepVectorSlots(int32_t& early) {
+  constexpr uint32_t kSlotsOfChannels0To5 = 0x0FFF;
   uint32_t stepping = colSlots_[tables::kAttentionColumn];
   for (uint64_t cols = stepColumns_ & colsInUse_; cols; cols &= cols - 1) stepping |= colSlots_[std::countr_zero(cols)];
-  stepping &= sixChannels ? kChannels0To5 : kChannels0To7;
-  for (; stepping; stepping &= stepping - 1) {
-    const int slot = std::countr_zero(stepping);
-    Slot& s = slots_[slot];
+  for (stepping &= kSlotsOfChannels0To5; stepping; stepping &= stepping - 1) {
+    Slot& s = slots_[std::countr_zero(stepping)];
     const int lane = s.lane;
     const int32_t heardBefore = lanes_.heard[lane];
     if (!StepEnvelope(s, stepRow_)) continue;
     lanes_.acc[lane] += lanes_.inc[lane];
     const int32_t v = lanes_.out1[lane];
-    const int32_t change = (v & lanes_.heard[lane]) - (v & heardBefore);
-    if (slot >= 15) {  // carriers of channels 6 and 7: heard one sample later
-      late += change;
-      if (slot == 16) s.lateOut += change;
-    } else {
-      early += change;
-    }
+    early += (v & lanes_.heard[lane]) - (v & heardBefore);
   }
 }
 
@@ -758,7 +749,7 @@ void Chip::Generate(int16_t* out, size_t n) {
     // Most samples step no envelope at all: then no slot needs to look at the step table.
     int32_t early, late;
     const bool steps = (stepColumns_ & colsInUse_) || colSlots_[tables::kAttentionColumn];
-    if (kernels_) {
+    if (kernel_) {
       if (steps) RunVectorComputation<true>(early, late);
       else RunVectorComputation<false>(early, late);
     } else {

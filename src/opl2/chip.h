@@ -59,13 +59,13 @@ class Chip {
   uint64_t SamplePosition() const { return position_; }
 
   // Two ways to compute a sample, identical in every output: the scalar path, in every build,
-  // and the vector path (channels 0-7 at once), where the build and the processor have it. A new
+  // and the vector path (channels 0-5 at once), where the build and the processor have it. A new
   // chip takes the vector path when there is one.
   enum class Path : uint8_t { kScalar, kVector };
-  static bool HasVectorPath() { return VectorKernels() != nullptr; }
+  static bool HasVectorPath() { return VectorKernel() != nullptr; }
   // Returns false, and keeps the path, when asked for a vector path there is none of.
   bool SetPath(Path path);
-  Path CurrentPath() const { return kernels_ ? Path::kVector : Path::kScalar; }
+  Path CurrentPath() const { return kernel_ ? Path::kVector : Path::kScalar; }
 
   SlotProbe Probe(int slot) const;
   // The envelope counter T the next computation (SamplePosition() - 1) uses, for tests and tools.
@@ -140,11 +140,11 @@ class Chip {
   void RunComputation(int32_t& early, int32_t& late);
   template <bool Steps>
   void RunVectorComputation(int32_t& early, int32_t& late);
-  void StepVectorSlots(int32_t& early, int32_t& late, bool sixChannels);
+  void StepVectorSlots(int32_t& early);
 
   std::array<Slot, kSlots> slots_{};
   Lanes lanes_{};
-  const LaneKernels* kernels_ = VectorKernels();  // nullptr: the scalar path
+  LaneKernel kernel_ = VectorKernel();  // nullptr: the scalar path
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later

@@ -1,5 +1,5 @@
 // The slots' per-sample values laid out by channel, and the vector path that computes channels
-// 0-7 across them at once (where the build and the processor have one).
+// 0-5 across them at once (where the build and the processor have one).
 #pragma once
 
 #include <array>
@@ -9,11 +9,17 @@
 
 namespace opl2 {
 
-// One array per field: modulators in lanes 0-8, carriers in lanes 16-24, so that eight channels'
-// values of one field sit side by side.
+// One array per field: the modulators of channels 0-5 in lanes 0-5 and of channels 6-8 in lanes
+// 8-10, the carriers 16 lanes further on. Channels 0-5 fill one eight-lane vector whose lanes 6
+// and 7 hold nothing, so that the vector path never reads what the channel code of channels 6-8
+// (rhythm mode's, too) has just stored one lane at a time.
 inline constexpr int kLanes = 32;
 inline constexpr int kCarrierLanes = 16;
-constexpr int LaneOf(int slot) { return ChannelOfSlot(slot) + (slot % 6 >= 3 ? kCarrierLanes : 0); }
+inline constexpr int kVectorChannels = 6;
+constexpr int LaneOf(int slot) {
+  const int c = ChannelOfSlot(slot);
+  return (c < kVectorChannels ? c : c + 2) + (slot % 6 >= 3 ? kCarrierLanes : 0);
+}
 
 struct Lanes {
   alignas(16) std::array<uint32_t, kLanes> acc{};   // 19-bit phase accumulator, in the top 19 bits (wraps by itself)
@@ -29,24 +35,12 @@ struct Lanes {
   alignas(16) std::array<uint32_t, kLanes> waveBase{};  // 1024 * WS: offset of the waveform in tables::kWaves
 };
 
-// What channels 0-7 (0-5) put in the output: slots 0-14 (early) and slots 15-17 (late, heard one
-// sample later), and the carrier of channel 7 as it went into the mix.
-struct LaneMix {
-  int32_t early;
-  int32_t late;
-  int32_t carrier7;
-};
-
-// One computation of channels 0-7 outside rhythm mode, or of channels 0-5 alone (lanes 6 and 7
-// left as they are), without the envelope steps: each operator's value from its attenuation and
-// accumulator as they stand, the accumulators advanced, the feedback histories and outputs
-// stored.
-using LaneKernel = LaneMix (*)(Lanes& lanes);
-struct LaneKernels {
-  LaneKernel eightChannels;
-  LaneKernel sixChannels;
-};
-// The vector kernels, or nullptr where the build or the processor has none.
-const LaneKernels* VectorKernels();
+// One computation of channels 0-5 without their envelope steps: each operator's value from its
+// attenuation and accumulator as they stand, the accumulators advanced, the feedback histories
+// and outputs stored (lanes 6 and 7 take values of no meaning). Returns what the six channels put
+// in the mix.
+using LaneKernel = int32_t (*)(Lanes& lanes);
+// The vector kernel, or nullptr where the build or the processor has none.
+LaneKernel VectorKernel();
 
 }  // namespace opl2

@@ -62,11 +62,9 @@ constexpr int LogToLinear(int t) {
 
 // The operator value in one look-up: entries [0, kLogRange) give +M(t), entries from
 // kNegativeHalf on give the ones' complement -M(t) - 1 of the negative half-wave.
-// Entries after the end of a table that a 32-bit gather of its last 16-bit entry reads too (0).
-inline constexpr int kGatherPad = 2;
 inline constexpr int kNegativeHalf = kLogRange;
-inline constexpr std::array<int16_t, 2 * kLogRange + kGatherPad> kSignedExp = [] {
-  std::array<int16_t, 2 * kLogRange + kGatherPad> m{};
+inline constexpr std::array<int16_t, 2 * kLogRange> kSignedExp = [] {
+  std::array<int16_t, 2 * kLogRange> m{};
   for (int t = 0; t < kLogRange; ++t) {
     m[t] = static_cast<int16_t>(LogToLinear(t));
     m[kNegativeHalf + t] = static_cast<int16_t>(~LogToLinear(t));
@@ -78,8 +76,8 @@ inline constexpr std::array<int16_t, 2 * kLogRange + kGatherPad> kSignedExp = []
 // silent parts (an exact, positive 0), plus kNegativeHalf on the negative half-wave of the sine.
 // The four waveforms one after the other: waveform WS at offset 1024 * WS.
 inline constexpr int kWaveLength = 1024;
-inline constexpr std::array<uint16_t, 4 * kWaveLength + kGatherPad> kWaves = [] {
-  std::array<uint16_t, 4 * kWaveLength + kGatherPad> w{};
+inline constexpr std::array<uint16_t, 4 * kWaveLength> kWaves = [] {
+  std::array<uint16_t, 4 * kWaveLength> w{};
   for (int phase = 0; phase < kWaveLength; ++phase) {
     const int i = phase & 255;
     const bool mirror = phase & 256;  // quarters 1 and 3 read the ROM backwards
