@@ -174,24 +174,36 @@ int FileReplacement::Open(const std::string& path) {
   if (path.empty()) return ENOENT;
   if (int err = ResolveWriteTarget(path, target_)) return err;
   struct stat st{};
-  if (::stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe: written in place. Opening never waits for a reader.
-      const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) return errno == ENXIO && S_ISFIFO(st.st_mode) ? EPIPE : errno;
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      fd_ = fd;
-      return 0;
+  struct stat reached{};
+  const bool found = ::stat(target_.c_str(), &st) == 0;
+  const int lookup = found ? 0 : errno;
+  // A link whose text does not name what the system reaches through it (/dev/stdout and the
+  // other links of /proc lead to open files, pipes included) is written where the system leads.
+  const bool elsewhere = ::stat(path.c_str(), &reached) == 0 &&
+                         (!found || st.st_dev != reached.st_dev || st.st_ino != reached.st_ino);
+  if (elsewhere || (found && !S_ISREG(st.st_mode))) {
+    if (elsewhere) {
+      target_ = path;
+      st = reached;
     }
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // A device or a pipe (or an open file behind such a link): written in place. Opening never
+    // waits for a reader.
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | (S_ISREG(st.st_mode) ? O_TRUNC : 0));
+    if (fd < 0) return errno == ENXIO && S_ISFIFO(st.st_mode) ? EPIPE : errno;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return 0;
+  }
+  if (found) {
     // Refused as opening it for writing would be (root may; a read-only mount may not).
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     hadTarget_ = true;
     targetMode_ = st.st_mode & 07777;
     targetUser_ = st.st_uid;
     targetGroup_ = st.st_gid;
-  } else if (errno != ENOENT) {
-    return errno;
+  } else if (lookup != ENOENT) {
+    return lookup;
   }
   if (target_.back() == '/') return ENOENT;
   const int fd = CreateTemporary(target_, temp_);

@@ -4,7 +4,8 @@
 // contents go to a temporary file beside the target, written and synced, and renamed onto it
 // only when complete (the directory is synced after, so the new name survives a power loss). A
 // failure at any step leaves the old file as it was. A target that is not a regular file (a
-// device, a pipe) is written in place and never replaced.
+// device, a pipe) is written in place and never replaced, and so is what a link of /proc (such
+// as /dev/stdout) leads to: its text names no path, but the system follows it to an open file.
 //
 // Replacing a file makes a new one: its other hard links keep the old contents. The temporary
 // name is short (".fennick-" and six characters), so any name the file system takes can be

@@ -107,6 +107,19 @@ TEST(FileReplacement, ALinkToAMissingFileCreatesItAndALoopIsSaidToBeOne) {
   EXPECT_EQ(DosErrorText(dos.WriteFileSafely(dir / "nodir.fnk", kNew)), "path not found");
 }
 
+// /dev/stdout and the other links of /proc name an open file by a text that is no path (a
+// pipe's is "pipe:[N]"): written in place, where the system leads.
+TEST(FileReplacement, ALinkToAnOpenPipeIsWrittenInPlace) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(ReplaceFile("/proc/self/fd/" + std::to_string(ends[1]), kNew), 0);
+  ::close(ends[1]);
+  char got[8] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 3);
+  EXPECT_EQ(std::string(got), "new");
+  ::close(ends[0]);
+}
+
 // The longest name a file system takes is written, new and over an old file, beside its own
 // temporary file; its directory stays as it was apart from the file.
 TEST(FileReplacement, ANameOf255BytesIsWrittenAndReplaced) {
