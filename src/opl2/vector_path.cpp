@@ -78,7 +78,12 @@ __attribute__((target("avx2"))) int32_t SixChannels(Lanes& l) {
 
 LaneKernel VectorKernel() {
 #ifdef OPL2_HAVE_AVX2_PATH
-  if (__builtin_cpu_supports("avx2")) return SixChannels;
+  // The processor's features are read once (also for chips made before main, by static objects).
+  static const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (kAvx2) return SixChannels;
 #endif
   return nullptr;
 }
