@@ -86,6 +86,7 @@ Chip::Chip() { Reset(); }
 void Chip::Reset() {
   vibPos_ = 0;
   trem8_ = {};
+  lfoComp_ = -1;
   slots_ = {};
   lanes_ = {};
   for (int s = 0; s < kSlots; ++s) slots_[s].lane = static_cast<uint8_t>(LaneOf(s));
@@ -463,6 +464,12 @@ void Chip::UpdateIncrement(Slot& s) {
   stepRow_ = tables::kEnvSteps[row].data();
   stepColumns_ = tables::kStepColumnsOfRow[row];
 
+  if (comp >= lfoComp_) [[unlikely]] StepLfo(comp);
+}
+
+// Tremolo and vibrato, which move every 64 and every 1024 computations.
+void Chip::StepLfo(int64_t comp) {
+  const uint64_t n1 = static_cast<uint64_t>(comp + 1);
   // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
   if ((n1 & 63) == 0) {
     const int pos = static_cast<int>((n1 >> 6) % 210);
@@ -480,6 +487,8 @@ void Chip::UpdateIncrement(Slot& s) {
     for (Slot& s : slots_)
       if (reg::Vibrato(s.r20)) UpdateIncrement(s);
   }
+  // The next computation m with m + 1 a multiple of 64 or m + 2 one of 1024.
+  lfoComp_ = std::min(comp + 1 + timing::Mod(62 - comp, 64), comp + 1 + timing::Mod(1021 - comp, 1024));
 }
 
 // The envelope's step for this sample (taken only when the step table or a pending transition

@@ -121,6 +121,7 @@ class Chip {
   void UpdateRhythmFlag(int64_t comp);
   void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
+  [[gnu::noinline]] void StepLfo(int64_t comp);
   struct OpResult {
     int32_t value;
     int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
@@ -164,6 +165,7 @@ class Chip {
   uint64_t colsInUse_ = 0;       // columns 0-63 some slot's curCol is
   std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep (in att8)
   int vibPos_ = 0;
+  int64_t lfoComp_ = -1;           // the next computation in which tremolo or vibrato moves
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
 
