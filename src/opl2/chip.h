@@ -205,7 +205,7 @@ inline constexpr std::array<uint8_t, 128> kDacShift = [] {
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
 [[gnu::always_inline]] constexpr int16_t DacWord(int32_t sum) {
-  sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
+  if (static_cast<uint32_t>(sum) + 32768u > 65535u) [[unlikely]] sum = sum < 0 ? -32768 : 32767;
   const int shift = kDacShift[(sum >> 9) + 64];
   return static_cast<int16_t>((sum >> shift) * (1 << shift));
 }
