@@ -583,10 +583,9 @@ template <bool Steps>
   RunChannel<Steps, 6, false>(e, l);
   RunChannel<Steps, 7, false>(e, l);
   RunChannel<Steps, 8, false>(e, l);
-  if (rhythmSlots_ == kAllRhythmSlots) {
-    RunRhythmChannels<Steps, true>(e, l);
-  } else if (rhythmSlots_) {
-    RunRhythmChannels<Steps, false>(e, l);
+  if (rhythmSlots_) [[unlikely]] {
+    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(e, l);
+    else RunRhythmChannels<Steps, false>(e, l);
   } else {
     RunChannel<Steps, 12, true>(e, l);
     RunChannel<Steps, 13, true>(e, l);
@@ -602,10 +601,9 @@ template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunVectorComputation(int32_t& early, int32_t& late) {
   int32_t e = kernel_(lanes_), l = 0;
   if constexpr (Steps) StepVectorSlots(e);
-  if (rhythmSlots_ == kAllRhythmSlots) {
-    RunRhythmChannels<Steps, true>(e, l);
-  } else if (rhythmSlots_) {
-    RunRhythmChannels<Steps, false>(e, l);
+  if (rhythmSlots_) [[unlikely]] {
+    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(e, l);
+    else RunRhythmChannels<Steps, false>(e, l);
   } else {
     RunChannel<Steps, 12, true>(e, l);
     RunChannel<Steps, 13, true>(e, l);
@@ -747,6 +745,10 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   s17.lateOut = heard(r17);
   late += (rhythm(17) ? 2 : 1) * s17.lateOut;
   l.out1[LaneOf(17)] = r17.value;
+
+  // The noise register's 18 steps of this sample (it is stepped only while some slot sees rhythm
+  // mode, which is while this code runs).
+  noise_ = NoiseStep18(noise_);
 }
 
 void Chip::Generate(int16_t* out, size_t n) {
@@ -767,7 +769,6 @@ void Chip::Generate(int16_t* out, size_t n) {
     }
     out[i] = DacWord(early + pendingLate_);
     pendingLate_ = late;
-    if (rhythmSlots_) noise_ = NoiseStep18(noise_);
     ++position_;
   }
 }
