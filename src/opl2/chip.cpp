@@ -574,6 +574,19 @@ inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   (Late ? late : early) += carrier;
 }
 
+// Channels 6-8: melodic, or the rhythm voices as each slot sees rhythm mode.
+template <bool Steps>
+[[gnu::always_inline]] inline void Chip::RunChannels6To8(int32_t& early, int32_t& late) {
+  if (rhythmSlots_) [[unlikely]] {
+    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(early, late);
+    else RunRhythmChannels<Steps, false>(early, late);
+  } else {
+    RunChannel<Steps, 12, true>(early, late);
+    RunChannel<Steps, 13, true>(early, late);
+    RunChannel<Steps, 14, true>(early, late);
+  }
+}
+
 template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunComputation(int32_t& early, int32_t& late) {
   int32_t e = 0, l = 0;
@@ -583,14 +596,7 @@ template <bool Steps>
   RunChannel<Steps, 6, false>(e, l);
   RunChannel<Steps, 7, false>(e, l);
   RunChannel<Steps, 8, false>(e, l);
-  if (rhythmSlots_) [[unlikely]] {
-    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(e, l);
-    else RunRhythmChannels<Steps, false>(e, l);
-  } else {
-    RunChannel<Steps, 12, true>(e, l);
-    RunChannel<Steps, 13, true>(e, l);
-    RunChannel<Steps, 14, true>(e, l);
-  }
+  RunChannels6To8<Steps>(e, l);
   early = e;
   late = l;
 }
@@ -601,14 +607,7 @@ template <bool Steps>
 [[gnu::always_inline]] inline void Chip::RunVectorComputation(int32_t& early, int32_t& late) {
   int32_t e = kernel_(lanes_), l = 0;
   if constexpr (Steps) StepVectorSlots(e);
-  if (rhythmSlots_) [[unlikely]] {
-    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(e, l);
-    else RunRhythmChannels<Steps, false>(e, l);
-  } else {
-    RunChannel<Steps, 12, true>(e, l);
-    RunChannel<Steps, 13, true>(e, l);
-    RunChannel<Steps, 14, true>(e, l);
-  }
+  RunChannels6To8<Steps>(e, l);
   early = e;
   late = l;
 }

@@ -138,6 +138,8 @@ class Chip {
   template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
   template <bool Steps>
+  void RunChannels6To8(int32_t& early, int32_t& late);
+  template <bool Steps>
   void RunComputation(int32_t& early, int32_t& late);
   template <bool Steps>
   void RunVectorComputation(int32_t& early, int32_t& late);
