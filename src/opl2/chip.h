@@ -77,7 +77,7 @@ class Chip {
 
   // One operator slot: its private copy of the registers it reads (the die keeps a slot register
   // file; each slot sees a write when its own copy is made), the values derived from them, and
-  // its running state. Hot fields first.
+  // its running state. The values the per-sample path reads and writes are in lanes_.
   struct Slot {
     const uint16_t* wave = nullptr;
     uint8_t lane = 0;        // this slot's index in Lanes
@@ -87,7 +87,7 @@ class Chip {
     uint16_t level = 511;
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON, its rhythm key or the CSM key
-    uint8_t csmKey = 0;      // keyed by a timer-1 overflow in CSM mode
+    uint8_t csmKey = 0;      // keyed by a load pulse of timer 1 (start or overflow) in CSM mode
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
     int32_t lateOut = 0;     // slots 16 and 17: what the last computation put in the mix, single weight
@@ -103,7 +103,6 @@ class Chip {
   };
 
   using Lanes = opl2::Lanes;
-  static constexpr int kCarrierLanes = opl2::kCarrierLanes;
   static constexpr int LaneOf(int slot) { return opl2::LaneOf(slot); }
 
   struct QueuedWrite {
