@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "commands/build_info.h"
 #include "commands/file_commands.h"
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
@@ -292,7 +293,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (app.got_subcommand(compress)) return RunCompress(p.compress);
   if (app.got_subcommand(tone)) return RunTone(p.tone);
   if (p.version) {
-    std::printf("%s %s\n", shell::kProgramName, shell::kProgramVersion);
+    std::printf("%s %s\n", shell::kProgramName, BuildDescription());
     return 0;
   }
   if (p.listAudio) {
