@@ -13,10 +13,11 @@ _fennick() {
   case "$prev" in
     --audio) COMPREPLY=($(compgen -W 'default none' -- "$cur")); return ;;
     --keys) COMPREPLY=($(compgen -W 'qwertz qwerty' -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W 'wav flac' -- "$cur")); return ;;
     --audio-log | --opl-script) _filedir; return ;;
     --stems) _filedir -d; return ;;
     --instruments) _filedir fnk; return ;;
-    --buffer-ms | --midi | --rate | --seconds | --frames | --loops | --fade | --gain | --mute)
+    --buffer-ms | --midi | --rate | --seconds | --frames | --loops | --fade | --gain | --mute | --tail | --title)
       return ;;
   esac
 
@@ -24,7 +25,7 @@ _fennick() {
     render)
       if [[ "$cur" == -* ]]; then
         COMPREPLY=($(compgen -W '--rate --seconds --frames --loops --fade --gain --stems --mute
-          --opl-script --help' -- "$cur"))
+          --opl-script --format --tail --title --help' -- "$cur"))
       else
         _filedir '@(fnk|wav|flac|vgm)'
       fi ;;

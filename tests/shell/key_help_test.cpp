@@ -6,7 +6,7 @@
 
 #include "editor/order_list_keys.h"
 #include "filereq/requester_keys.h"
-#include "host/terminal/key_parser.h"
+#include "host/keys/key_parser.h"
 #include "instruments/maker_keys.h"
 #include "shell/main_keys.h"
 #include "shell/program.h"
