@@ -25,8 +25,8 @@ set(CPACK_PACKAGE_VENDOR "The Fennick developers")
 set(CPACK_PACKAGE_CONTACT "The Fennick developers <developers@fennick.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven music tracker for the OPL2 FM synthesizer")
 set(CPACK_PACKAGE_DESCRIPTION "Fennick is a music tracker for the OPL2 FM synthesizer, run in a
-Linux terminal. It plays through its own emulation of the chip, and renders songs
-to WAV, FLAC and VGM files.")
+Linux terminal. It plays through its own emulation of the chip, and renders
+songs to WAV, FLAC and VGM files.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

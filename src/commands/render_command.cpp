@@ -197,18 +197,14 @@ class ProgressLine {
 
 // What the progress line needs to know of the whole render: measured first, on a terminal.
 struct RenderPlan {
-  double totalSeconds = 0;
+  double totalSeconds = 0;  // 0: not measured, no progress line
   int passes = 1;
-  uint64_t chipSamples = 0;
 };
 
-RenderPlan PlanFor(const RenderCommandLine& cl, const std::optional<RenderResult>& measured) {
+RenderPlan PlanFor(const RenderOptions& options, const std::optional<RenderResult>& measured) {
   RenderPlan plan;
-  plan.passes = cl.render.passes.value_or(1);
-  if (measured) {
-    plan.chipSamples = measured->chipSamples;
-    plan.totalSeconds = static_cast<double>(measured->chipSamples) / opl2::kSampleRate;
-  }
+  plan.passes = options.passes.value_or(1);
+  if (measured) plan.totalSeconds = static_cast<double>(measured->chipSamples) / opl2::kSampleRate;
   return plan;
 }
 
@@ -264,8 +260,13 @@ int RunVgmRender(const RenderCommandLine& cl) {
   // A tail rings out after the last pass, so it too needs every pass written out.
   const bool whole = cl.fadeSeconds || cl.render.tailSeconds > 0;
   if (options.passes && !whole) options.passes = 1;
+  std::optional<RenderResult> measured;
+  if (isatty(STDERR_FILENO) == 1) measured = Measure(options);
+  const RenderPlan plan = PlanFor(options, measured);
   VgmSink sink(cl);
-  const RenderResult result = RenderSong(options, sink);
+  ProgressLine line(fs::path(cl.outPath).filename().string(), plan.totalSeconds, plan.passes);
+  const RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
+  line.Clear();
   if (!result.ok) return Fail(result.error);
 
   VgmContent content;
@@ -322,7 +323,7 @@ int RunRender(const RenderCommandLine& cl) {
                   "would get: write it to a file, or use --format flac");
     }
   }
-  const RenderPlan plan = PlanFor(cl, measured);
+  const RenderPlan plan = PlanFor(cl.render, measured);
   std::vector<std::string> written;
   // A failure leaves nothing behind: the files this command has already finished go too.
   auto failAndRemove = [&written](const std::string& error) {
