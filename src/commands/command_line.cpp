@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "commands/build_info.h"
+#include "commands/data_directory.h"
 #include "commands/file_commands.h"
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
@@ -20,6 +21,7 @@
 #include "host/audio/audio_output.h"
 #include "host/midi/midi_keyboard.h"
 #include "shell/program.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
@@ -273,6 +275,11 @@ int RunCommandLine(const std::vector<std::string>& args) {
   tone->add_flag("--status", p.tone.status);
   tone->add_option("--periods", p.tone.audio.periods)->check(CLI::Range(1, 8));
 
+  // Where a new piece starts (set after the commands, which would inherit it): the data found beside the program (installed, unpacked or built).
+  if (const std::string data = DataDirectory(); !data.empty()) {
+    app.footer("The template for a new song: " + text::Printable(data) + "/template.fnk\n(the example songs and "
+               "instruments are beside it; the manual: man fennick)");
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
