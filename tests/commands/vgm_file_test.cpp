@@ -290,15 +290,18 @@ struct VgmPassesTest : VgmTest {
   }
 };
 
-TEST_F(VgmPassesTest, TheExampleSongsPlayAsTheirRenders) {
-  for (const char* name : {"blue_hour", "harvest_waltz", "night_drive"}) {
-    const std::string song = (fs::path(FENNICK_EXAMPLES_DIR) / "songs" / (std::string(name) + ".fnk")).string();
-    const fs::path wav = dir / "out.wav";
-    ASSERT_EQ(Render({song, wav.string(), "--loops", "2"}), 0) << err;
-    EXPECT_EQ(static_cast<double>(SoundFrames(wav)), SoundSamples(song, 2)) << name;
-    for (int passes = 1; passes <= 3; ++passes) Check(song, passes);
-  }
+class VgmExampleTest : public VgmPassesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VgmExampleTest, TheSongPlaysAsItsRender) {
+  const std::string song = (fs::path(FENNICK_EXAMPLES_DIR) / "songs" / (std::string(GetParam()) + ".fnk")).string();
+  const fs::path wav = dir / "out.wav";
+  ASSERT_EQ(Render({song, wav.string(), "--loops", "2"}), 0) << err;
+  EXPECT_EQ(static_cast<double>(SoundFrames(wav)), SoundSamples(song, 2));
+  for (int passes = 1; passes <= 3; ++passes) Check(song, passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, VgmExampleTest, ::testing::Values("blue_hour", "harvest_waltz", "night_drive"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The corpus's MODs, each a test of its own (none when the corpus is not there).
 std::vector<fs::path> CorpusModules() {
