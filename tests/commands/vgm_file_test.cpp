@@ -251,7 +251,7 @@ TEST_F(VgmTest, TheReplayExamplesGiveTheScriptsWritesAtTheirTimes) {
     ASSERT_TRUE(ReadVgm(ReadBytes(vgm), v));
     EXPECT_EQ(v.version, 0x151u);
     EXPECT_EQ(v.chipClock, 3579545u);
-    EXPECT_EQ(v.tags[0], std::u16string(name.begin(), name.end()) + u".fnk");
+    EXPECT_EQ(v.tags[0], std::u16string(name.begin(), name.end()));  // the song's name, without ".fnk"
     EXPECT_EQ(v.tags[9], u"Fennick");
     ExpectTheRender(v, ReadScript(script), static_cast<double>(SoundFrames(wav)));
   }
