@@ -230,11 +230,12 @@ bool BuildVgm(const VgmContent& c, std::vector<uint8_t>& bytes, std::string& err
     }
   };
 
-  const bool looped = c.loopClock && !c.fadeStart && *c.loopClock < c.endClock &&
-                      VgmSampleAt(*c.loopClock) < total;
   // The loop's length is rounded as a whole, so that each time round lasts the song's stretch
-  // to within half a wait; its start is placed back from the end by that much.
-  const uint64_t loopLength = looped ? VgmSampleAt(c.endClock - *c.loopClock) : 0;
+  // to within half a wait; its start is placed back from the end by that much. A loop without a
+  // wait in it would hold a player for ever.
+  const uint64_t loopLength =
+      c.loopClock && *c.loopClock < c.endClock ? VgmSampleAt(c.endClock - *c.loopClock) : 0;
+  const bool looped = loopLength > 0 && !c.fadeStart;
   std::optional<size_t> loopOffset;
   uint64_t loopAt = 0;
   std::array<uint8_t, 256> loopRegisters{};

@@ -303,6 +303,33 @@ TEST_P(VgmExampleTest, TheSongPlaysAsItsRender) {
 INSTANTIATE_TEST_SUITE_P(Examples, VgmExampleTest, ::testing::Values("blue_hour", "harvest_waltz", "night_drive"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Passes that begin at two places in turn: position 0 ends at its row 1 in a pass begun at row 0
+// and jumps back to itself from row 5 in a pass begun there. From the second pass on the loop is
+// two passes long, so it is marked only where the passes end on it: three passes are one and a
+// loop played once, four are two and a loop (from the third), five a loop played twice.
+TEST_F(VgmPassesTest, ALoopOfTwoPassesIsMarkedWhereThePassesEndOnIt) {
+  song::Song s;
+  for (int p = 0; p < 2; ++p) {
+    s.Patterns.slots[static_cast<size_t>(p)] = std::make_unique<song::Pattern>();
+    s.Patterns[p].At(0, 0) = song::PatternCell{static_cast<uint8_t>(13 + p), 1, 0, 0, 0};
+  }
+  s.Patterns.PatternCount = 2;
+  s.Patterns[0].At(1, 1) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 0};
+  s.Patterns[0].At(5, 0) = song::PatternCell{20, 1, 0, 0, 0};
+  s.Patterns[0].At(5, 1) = song::PatternCell{0, 0, replay::effect::kPositionJump, 0, 0};
+  s.Patterns[1].At(0, 1) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 5};
+  s.OrderList[0] = 0;
+  s.OrderList[1] = 1;
+  s.SongLength = 2;
+  const std::string song = WriteSong(s, "turns.fnk");
+  for (const auto& [passes, loops] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {4, 1}, {5, 2}}) {
+    SCOPED_TRACE(passes);
+    const VgmRead v = Check(song, passes);
+    EXPECT_EQ(v.loopWrite.has_value(), loops > 0);
+    EXPECT_EQ(v.loopModifier, loops * 8);
+  }
+}
+
 // The corpus's MODs, each a test of its own (none when the corpus is not there).
 std::vector<fs::path> CorpusModules() {
   const fs::path corpus = fs::path(FENNICK_SHARED_DIR) / "mod-corpus" / "real";
