@@ -379,8 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, VgmCorpusTest, ::testing::ValuesIn(CorpusModule
   return name;
 });
 
-// Songs of one-row positions (a note in channel 1, the end of the pattern in channel 2) whose
-// repeat begins in several ways. Each file, with the loops it asks for, plays the render of
+// Songs of short positions (rows 0..4, a note in channel 1, the end of the pattern in channel 2
+// unless its row 0 ends it) whose repeat begins in several ways. Each file, with the loops it asks for, plays the render of
 // three passes; the loop is one pass long and begins within the first pass or at the start of
 // the second, or there is none where the passes never begin alike.
 struct LoopCase {
