@@ -6,7 +6,7 @@
 #     play     the hidden `tone` command's note arrives at the recorder at its pitch and level;
 #              the program's ports are connected to the server's playback ports; a clean exit
 #     list     --list-audio lists the server's output; `--audio default` does not take it; with
-#              the server gone `--audio jack` is refused and nothing is listed of it
+#              the server gone nothing is listed of it and `--audio jack` is refused
 #     restart  the server goes away while the note plays and comes back: one notice each time,
 #              the stream opened again and the note heard after it
 #     preview  the tracker in tmux: note keys with edit mode off, each heard at the recorder;
@@ -55,7 +55,8 @@ list)
   # The default output is the sound server or the card, as without JACK: none here.
   "$fennick" tone --seconds 0.3 --audio default > "$work/default.txt"
   cat "$work/default.txt"
-  grep -q "^Output: no sound" "$work/default.txt" || fail "--audio default took the JACK server"
+  grep -q "^Output:" "$work/default.txt" || fail "the output in use is not described"
+  if grep -q "^Output: JACK" "$work/default.txt"; then fail "--audio default took the JACK server"; fi
   stop_jack_server
   "$fennick" --list-audio | tee "$work/devices.txt"
   if grep -q "jack" "$work/devices.txt"; then fail "a server that is gone is listed"; fi

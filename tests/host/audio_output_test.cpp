@@ -532,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no sound server", AudioOptions::Mode::Named, "0", false, "",
                     {"no output device \"0\": there is none (no sound server answered and no sound "
                      "card could be opened)"}},
+        RefusalCase{"jack without a JACK server", AudioOptions::Mode::Named, "jack", true, "",
+                    {"no output device \"jack\": no JACK server is running"}},
         RefusalCase{"default without a server plays silently", AudioOptions::Mode::Default, "", false, "", {}},
         RefusalCase{"a new log", AudioOptions::Mode::Default, "", true, "audio.log", {}},
         RefusalCase{"log in a directory that is not there", AudioOptions::Mode::Default, "", true,

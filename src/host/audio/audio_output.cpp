@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -767,6 +768,10 @@ std::vector<std::string> AudioOutput::CheckOptions(const AudioOptions& options,
   });
   if (found) return {};
   const std::string wanted = "no output device \"" + options.device + "\"";
+  // The other devices are no help to someone who asked for the JACK server.
+  std::string lower = options.device;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "jack") return {wanted + ": no JACK server is running"};
   if (devices.empty()) return {wanted + ": there is none (" + kNoDeviceAtAll + ")"};
   std::vector<std::string> lines{wanted + "; the devices are (--audio N or a part of the name):"};
   lines.insert(lines.end(), devices.begin(), devices.end());
