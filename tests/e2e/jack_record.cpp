@@ -44,6 +44,7 @@ struct Cycle {
   size_t firstSample = 0;   // index in the recording of the cycle's first frame
   jack_time_t beginUs = 0;  // the server's time of that frame
   jack_time_t endUs = 0;    // and of the first frame of the next cycle
+  int64_t calledUs = 0;     // the monotonic time the callback came
 };
 
 // What the process callback fills: allocated before the client is activated, never resized.
@@ -70,7 +71,7 @@ int Process(jack_nframes_t frames, void* arg) {
   jack_time_t currentUs = 0, nextUs = 0;
   float periodUs = 0;
   jack_get_cycle_times(r->client, &currentFrames, &currentUs, &nextUs, &periodUs);
-  r->cycles[c] = Cycle{at, currentUs, nextUs};
+  r->cycles[c] = Cycle{at, currentUs, nextUs, MonotonicUs()};
   r->cycleCount.store(c + 1, std::memory_order_release);
   r->recorded.store(at + n, std::memory_order_release);
   return 0;
@@ -239,7 +240,10 @@ int main(int argc, char** argv) {
     while (from > 0 && SampleUs(cycles, from - 1, period, offsetUs) >= static_cast<double>(t.endUs)) --from;
     const size_t onset = from < recorded ? Onset(rec.samples, from, std::min(end + quarter, recorded), quarter) : recorded;
     if (onset >= recorded || onset >= end + quarter) {
-      std::printf("key %zu at %.2f s: FAIL: no sound after it\n", latencies.size() + 1, t.at);
+      std::printf("key %zu at %.2f s: FAIL: no sound after it (the key at %.3f s, sample %zu; the "
+                  "recording ends at %.3f s, sample %zu)\n",
+                  latencies.size() + 1, t.at, static_cast<double>(t.endUs - startUs) / 1e6, from,
+                  (SampleUs(cycles, recorded - 1, period, offsetUs) - static_cast<double>(startUs)) / 1e6, recorded);
       ok = false;
       continue;
     }
@@ -250,6 +254,11 @@ int main(int argc, char** argv) {
                 "after it was sent)\n",
                 latencies.size(), t.at, ms, (onsetUs - static_cast<double>(t.startUs)) / 1000);
   }
+  // How far the callbacks came after their cycles' times (the server's clock against the
+  // scheduler's): a check on the frame clock.
+  int64_t lateUs = 0;
+  for (const Cycle& c : cycles) lateUs = std::max(lateUs, c.calledUs - (static_cast<int64_t>(c.beginUs) + offsetUs));
+  std::printf("callbacks came at most %.2f ms after their cycles' times\n", static_cast<double>(lateUs) / 1000);
   if (!latencies.empty()) {
     std::printf("key-to-sound over %zu keys: median %.2f ms, %.2f to %.2f ms (%u-frame periods at %u Hz)\n",
                 latencies.size(), Median(latencies), *std::min_element(latencies.begin(), latencies.end()),
