@@ -20,31 +20,11 @@ void PortSequence(ReplayContext& t, uint8_t reg, uint8_t value) {
   for (int i = 0; i < 35; ++i) ports.In(kOplData);
 }
 
-// During live play the timer interrupt writes to the card too: a write made outside it (a
-// preview, the maker) runs with interrupts off, so no frame's writes land between its index and
-// its data, nor between the shadow and the card. Otherwise nothing changes, so the modal
-// commands keep the clocks of every access.
-class ForegroundWrite {
- public:
-  explicit ForegroundWrite(ReplayContext& t)
-      : t_(t), off_(t.replay.Progress.live && t.machine.InterruptsEnabled() && !t.machine.InInterrupt()) {
-    if (off_) t_.machine.DisableInterrupts();
-  }
-  ~ForegroundWrite() {
-    if (off_) t_.machine.EnableInterrupts();
-  }
-  ForegroundWrite(const ForegroundWrite&) = delete;
-  ForegroundWrite& operator=(const ForegroundWrite&) = delete;
-
- private:
-  ReplayContext& t_;
-  bool off_;
-};
 }  // namespace
 
 void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
-  ForegroundWrite guard(t);
+  ForegroundSection guard(t);
   if (t.replay.OplShadow[reg] == value) return;
   t.replay.OplShadow[reg] = value;
   PortSequence(t, reg, value);
@@ -52,9 +32,18 @@ void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value) {
 
 void OplWriteForced(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
-  ForegroundWrite guard(t);
+  ForegroundSection guard(t);
   t.replay.OplShadow[reg] = value;
   PortSequence(t, reg, value);
+}
+
+ForegroundSection::ForegroundSection(ReplayContext& t)
+    : t_(t), off_(t.replay.Progress.live && t.machine.InterruptsEnabled() && !t.machine.InInterrupt()) {
+  if (off_) t_.machine.DisableInterrupts();
+}
+
+ForegroundSection::~ForegroundSection() {
+  if (off_) t_.machine.EnableInterrupts();
 }
 
 void ResetCardAndDefaults(ReplayContext& t) {

@@ -92,6 +92,7 @@ void SetWorkingInstrument(ReplayContext& t, int number, const song::Instrument& 
 void PreviewOnSongChannel(ReplayContext& t, int channel, const song::Instrument& bytes, int note) {
   const auto k = static_cast<size_t>(channel);
   auto& r = t.replay;
+  ForegroundSection whole(t);
   const uint8_t songInstrument = r.ChannelInstrument[k];
   const uint8_t modulator = r.ModulatorLevel[k];
   const uint8_t carrier = r.CarrierLevel[k];

@@ -187,6 +187,7 @@ struct TerminalHost::Impl {
   std::string stderrPath;
   bool open = false;
   bool hangup = false;
+  bool timerWorks = false;  // key waits end at their deadline too (live play)
   int pipeRead = -1;
   bool pipeReadable = true;  // a wake-up byte may wait in the self-pipe
   std::unique_ptr<TerminalScreen> screen;
@@ -539,6 +540,8 @@ std::optional<platform::KeyEvent> TerminalHost::PollKey(PcClock) {
   return m.NextPostedKey();
 }
 
+void TerminalHost::SetTimerWorksDuringKeyWaits(bool on) { impl_->timerWorks = on; }
+
 PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
   Impl& m = *impl_;
   if (!m.open) return std::max(now, m.audio.Now());
@@ -555,9 +558,10 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
     // due meanwhile need not wake it one by one: the machine takes them, merged, when the key
     // arrives (the frame flag is a flag, not a counter). This keeps an idle tracker asleep.
     PcClock t = m.audio.Now();
-    if (!wakeOnKey && t >= until) break;
+    const bool keepUntil = !wakeOnKey || m.timerWorks;
+    if (keepUntil && t >= until) break;
     std::optional<std::chrono::nanoseconds> timeout;
-    if (!wakeOnKey && until != platform::kForever) timeout = PcClocksToTime(until - t);
+    if (keepUntil && until != platform::kForever) timeout = PcClocksToTime(until - t);
     if (auto deadline = m.parser.Deadline()) {
       auto left = std::max(std::chrono::nanoseconds(0),
                            std::chrono::duration_cast<std::chrono::nanoseconds>(
