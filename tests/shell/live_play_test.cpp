@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "replay/effects.h"
 #include "replay/sequencer.h"
+#include "replay/voice.h"
 #include "support/harness.h"
 
 namespace fennick {
@@ -80,6 +81,133 @@ TEST(LivePlay, WithNoKeysItWritesWhatAltPWritesClockForClock) {
   ASSERT_GT(modal.size(), 150u);
   EXPECT_EQ(live.size(), modal.size());
   EXPECT_TRUE(live == modal);
+}
+
+uint64_t Digest(const std::vector<host::OplWriteRecord>& writes) {
+  uint64_t h = 1469598103934665603ull;
+  for (const auto& w : writes) {
+    for (uint64_t part : {w.clock, uint64_t{w.reg}, uint64_t{w.value}}) {
+      h = (h ^ part) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+bool KeyOn(const host::OplWriteRecord& w, int channel) { return w.reg == 0xB0 + channel && (w.value & 0x20); }
+
+// A pattern looped live three times while a note is typed two rows ahead of the playing row and
+// the instrument the song plays is changed in the maker.
+TEST(LivePlay, AScriptedSessionIsHeardAtOnceAndGivesAFixedStream) {
+  Harness h;
+  h.Boot();
+  for (int row = 0; row < 8; row += 2) Put(h, 0, row, 0, 13, 1);
+  Put(h, 0, 0, 1, 17, 1);
+  Put(h, 0, 7, 8, 0, 0, fx::kPatternBreak, 0, 0);  // a pass is rows 0-7
+  h.tracker.editor.WorkPattern = h.tracker.song.Patterns[0];
+  h.host.ClearOplWrites();
+  const PcClock t0 = 40 * kFrame + kFrame / 2;
+  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  const uint8_t noteKey = 'q';
+  const int typedNote = editor::NoteForKey(h.tracker, noteKey);
+  ASSERT_GT(typedNote, 0);
+  h.host.Type(KeyEvent::Ascii(' '), at(-10));  // edit mode
+  h.host.Type(KeyEvent::Ascii(key::kCtrlT), at(0));
+  // Row 1 plays (frames 6-12 of the pass, its first row one frame short): two rows down, a note.
+  for (auto k : {KeyEvent::Extended(key::kDown), KeyEvent::Extended(key::kDown), KeyEvent::Ascii(noteKey)}) {
+    h.host.Type(k, at(8));
+  }
+  // In the second pass: the modulator's attack of instrument 1 becomes 9 in the maker.
+  h.host.Type(KeyEvent::Extended(key::kAltI), at(60));
+  for (uint8_t c : {uint8_t{'A'}, uint8_t{'9'}, key::kEnter}) h.host.Type(KeyEvent::Ascii(c), at(61));
+  h.host.Type(KeyEvent::Ascii(key::kEsc), at(62));
+  // Before the end of the third pass (55 + 56 + 56 frames).
+  h.host.Type(KeyEvent::Ascii(key::kCtrlT), at(166));
+  h.Run();
+  EXPECT_FALSE(replay::Playing(h.tracker));
+  EXPECT_EQ(h.tracker.song.Patterns[0].At(3, 0).note, typedNote) << "the typed note is in the song";
+
+  const auto& writes = h.host.OplWrites();
+  // Row 3 of the first pass starts with the interrupt of frame 20: the typed note sounds there.
+  const uint8_t high = static_cast<uint8_t>(replay::NoteTable[static_cast<size_t>(typedNote)] >> 8);
+  const bool heard = std::any_of(writes.begin(), writes.end(), [&](const auto& w) {
+    return KeyOn(w, 0) && w.value == high && w.clock >= at(19.5) && w.clock < at(20.5);
+  });
+  EXPECT_TRUE(heard) << "the typed note plays in the pass it was typed in";
+
+  // Nothing reaches the modulator's attack register while the maker is open; the next note of
+  // channel 0 loads the working copy (attack 9) before its key-on.
+  for (const auto& w : WritesBetween(h, at(60), at(62))) EXPECT_NE(w.reg, 0x60) << w.clock;
+  const auto after = WritesBetween(h, at(62), at(166));
+  const auto load = std::find_if(after.begin(), after.end(), [](const auto& w) { return w.reg == 0x60; });
+  const auto keyOn = std::find_if(after.begin(), after.end(), [](const auto& w) { return KeyOn(w, 0); });
+  ASSERT_NE(load, after.end());
+  EXPECT_EQ(load->value >> 4, 9);
+  EXPECT_LT(load - after.begin(), keyOn - after.begin());
+
+  // Channel 1's note at row 0 starts each of the three passes (0x20 alone is a silencing's short
+  // key-on, at the start and at the stop).
+  EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const auto& w) { return KeyOn(w, 1) && w.value != 0x20; }),
+            3);
+  EXPECT_EQ(Digest(writes), 12903607114998281240ull) << "the session's register stream changed";
+}
+
+TEST(LivePlay, APreviewBorrowsTheChannelUntilTheSongsNextNoteReloadsItsInstrument) {
+  Harness h;
+  h.Boot();
+  h.tracker.song.InstrumentNumber(2) = song::Instrument{{0x21, 0x01, 0x8F, 0x06, 0xF2, 0xF4, 0x45, 0x76, 0x00, 0x01, 0x0E}};
+  Put(h, 0, 0, 0, 13, 2);
+  Put(h, 0, 4, 0, 15, 0);  // no instrument number: the one loaded in the channel plays it
+  h.tracker.editor.WorkPattern = h.tracker.song.Patterns[0];
+  h.host.ClearOplWrites();
+  const PcClock t0 = 40 * kFrame + kFrame / 2;
+  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(0));
+  h.host.Type(KeyEvent::Ascii('q'), at(10));  // edit mode off: instrument 1 on channel 0
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(40));
+  h.Run();
+  const auto mod = [&](PcClock from, PcClock to) {
+    int value = -1;
+    for (const auto& w : WritesBetween(h, from, to)) {
+      if (w.reg == 0x20) value = w.value;
+    }
+    return value;
+  };
+  EXPECT_EQ(mod(at(10), at(11)), song::DefaultInstrument[song::Instrument::ModCharacteristic]);
+  EXPECT_EQ(h.tracker.replay.ChannelInstrument[0], 0) << "silenced at the stop";
+  // Row 4 starts at frame 27: instrument 2 again before its note.
+  EXPECT_EQ(mod(at(26.5), at(27.5)), h.tracker.song.InstrumentNumber(2)[song::Instrument::ModCharacteristic]);
+  const auto row4 = WritesBetween(h, at(26.5), at(27.5));
+  EXPECT_TRUE(std::any_of(row4.begin(), row4.end(), [](const auto& w) { return KeyOn(w, 0) && w.value != 0x20; }));
+}
+
+TEST(LivePlay, FollowKeepsTheCursorOnThePlayingRowUntilTheCursorIsMoved) {
+  Harness h;
+  h.Boot();
+  const PcClock t0 = 40 * kFrame + kFrame / 2;
+  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(0));
+  h.host.Type(KeyEvent::Ascii(key::kCtrlQ), at(30.5));  // rows 0-4 played, row 4 plays
+  h.host.Type(KeyEvent::Ascii('n'), at(30.6));          // and stays
+  h.Run();
+  EXPECT_EQ(h.tracker.editor.CursorRow, 4);
+  EXPECT_FALSE(replay::Playing(h.tracker)) << "Ctrl-Q ends live play first";
+
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), h.machine.Clock() + kFrame / 2);
+  h.Run();
+  const PcClock t1 = h.machine.Clock();
+  h.host.Type(KeyEvent::Extended(key::kUp), t1 + 3 * kFrame);  // follow off, the cursor on row 63
+  h.host.Type(KeyEvent::Ascii('x'), t1 + 20 * kFrame);  // row 2 plays
+  h.Run();
+  EXPECT_TRUE(replay::Playing(h.tracker));
+  EXPECT_FALSE(h.tracker.editor.Follow);
+  EXPECT_EQ(h.tracker.editor.CursorRow, 63);
+  // The view shows rows 54-63 and blanks below them: the playing row 2 is out of view.
+  for (int screenRow = 7; screenRow <= 25; ++screenRow) EXPECT_NE(h.Character(screenRow, 1), 0x10) << screenRow;
+  h.host.Type(KeyEvent::Extended(key::kF5), h.machine.Clock() + kFrame / 2);  // the cursor to row 0
+  h.host.Type(KeyEvent::Ascii('x'), h.machine.Clock() + kFrame);
+  h.Run();
+  EXPECT_EQ(h.tracker.editor.CursorRow, 0);
+  EXPECT_EQ(h.Character(16 + h.tracker.replay.Progress.row, 1), 0x10) << "the marker shows the playing row";
 }
 
 }  // namespace
