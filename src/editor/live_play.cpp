@@ -59,13 +59,13 @@ void StartLivePlay(EditorContext& t, LiveStart how) {
   t.replay.Progress.live = true;
   switch (how) {
     case LiveStart::Song:
-      replay::BeginSong(t, t.editor.OrderCursor, 0);
+      replay::BeginSongChased(t, t.editor.OrderCursor, 0);
       break;
     case LiveStart::Pattern:
       replay::BeginPattern(t, t.editor.CurrentPattern);
       break;
     case LiveStart::SongFromRow:
-      replay::BeginSong(t, t.editor.OrderCursor, t.editor.CursorRow);
+      replay::BeginSongChased(t, t.editor.OrderCursor, t.editor.CursorRow);
       break;
   }
   t.editor.Follow = true;

@@ -13,9 +13,9 @@
 namespace fennick::editor {
 
 namespace {
-void PlaySongFrom(EditorContext& t, uint16_t row) {
+void PlaySongFrom(EditorContext& t, uint16_t row, bool chase) {
   StoreWorkPattern(t);
-  replay::PlaySong(t, t.editor.OrderCursor, row);
+  replay::PlaySong(t, t.editor.OrderCursor, row, chase);
   // The editor stays on the pattern last played; one the store did not hold is created empty, as
   // a switch to it would.
   LoadWorkPattern(t);
@@ -23,9 +23,9 @@ void PlaySongFrom(EditorContext& t, uint16_t row) {
 }
 }  // namespace
 
-void PlaySongFromPosition(EditorContext& t) { PlaySongFrom(t, 0); }
+void PlaySongFromPosition(EditorContext& t) { PlaySongFrom(t, 0, false); }
 
-void PlaySongFromCursorRow(EditorContext& t) { PlaySongFrom(t, t.editor.CursorRow); }
+void PlaySongFromCursorRow(EditorContext& t) { PlaySongFrom(t, t.editor.CursorRow, true); }
 
 void PlayCurrentPattern(EditorContext& t) {
   StoreWorkPattern(t);

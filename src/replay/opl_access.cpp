@@ -27,14 +27,14 @@ void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value) {
   ForegroundSection guard(t);
   if (t.replay.OplShadow[reg] == value) return;
   t.replay.OplShadow[reg] = value;
-  PortSequence(t, reg, value);
+  if (!t.replay.ShadowOnly) PortSequence(t, reg, value);
 }
 
 void OplWriteForced(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
   ForegroundSection guard(t);
   t.replay.OplShadow[reg] = value;
-  PortSequence(t, reg, value);
+  if (!t.replay.ShadowOnly) PortSequence(t, reg, value);
 }
 
 ForegroundSection::ForegroundSection(ReplayContext& t)

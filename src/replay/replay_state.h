@@ -30,6 +30,11 @@ struct PlaybackProgress {
   bool stopped = false;         // the pattern just played ended by a stop
   uint16_t songLength = 0;      // the song length live play last saw
   uint64_t rowsStarted = 0;     // counts every row started, so a screen sees a new one
+  // The chase (ChaseSong): the walk stops as it is about to start this row of this position.
+  bool chasing = false;
+  bool reached = false;
+  uint16_t chasePosition = 0;
+  uint16_t chaseRow = 0;
 };
 
 struct ReplayState {
@@ -57,6 +62,8 @@ struct ReplayState {
   uint8_t StopRequested = 0;
   std::array<int16_t, 9> VolumeSlideRemainder{};
   PlaybackProgress Progress{};
+  // While the sequencer chases a row, register writes go to the shadow alone.
+  bool ShadowOnly = false;
   // Live play: a channel whose registers hold something other than the song's instrument (a
   // preview borrowed it, or the instrument maker changed that instrument) loads the song's
   // instrument again before its next note.

@@ -1,8 +1,11 @@
 // The sequencer: rows, ticks and the order walk, one frame at a time.
 #include "replay/sequencer.h"
 
+#include <array>
+
 #include "replay/effects.h"
 #include "replay/frame_clock.h"
+#include "replay/opl_access.h"
 #include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "replay/replay_context.h"
@@ -12,6 +15,8 @@ namespace fennick::replay {
 namespace {
 
 constexpr uint16_t kPositions = 256;
+// How far a chase walks before it gives up: four times every row of a full order list.
+constexpr uint64_t kChaseRows = 4ull * kPositions * song::kRows;
 using Stage = PlaybackProgress::Stage;
 
 bool IsVolumeEffect(uint8_t e) {
@@ -224,6 +229,11 @@ bool StepFrame(ReplayContext& t) {
           p.stage = Stage::PatternDone;
           break;
         }
+        if (p.chasing && p.playedPosition == p.chasePosition && p.row == p.chaseRow && !p.loopPattern) {
+          p.reached = true;
+          return false;
+        }
+        if (p.chasing && p.rowsStarted >= kChaseRows) return false;
         StartRow(t);
         p.stage = Stage::Ticks;
         break;
@@ -254,8 +264,72 @@ bool StepFrame(ReplayContext& t) {
   }
 }
 
-uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow) {
+namespace {
+
+// The registers a channel's sound lives in, in the order an instrument load writes them, then
+// its pitch.
+std::array<uint8_t, 13> ChannelRegisters(int channel) {
+  const uint8_t s = OperatorSlot[static_cast<size_t>(channel)];
+  const auto c = static_cast<uint8_t>(channel);
+  return {static_cast<uint8_t>(0xC0 + c), static_cast<uint8_t>(0x20 + s), static_cast<uint8_t>(0x23 + s),
+          static_cast<uint8_t>(0x60 + s), static_cast<uint8_t>(0x63 + s), static_cast<uint8_t>(0x80 + s),
+          static_cast<uint8_t>(0x83 + s), static_cast<uint8_t>(0xE0 + s), static_cast<uint8_t>(0xE3 + s),
+          static_cast<uint8_t>(0x40 + s), static_cast<uint8_t>(0x43 + s), static_cast<uint8_t>(0xA0 + c),
+          static_cast<uint8_t>(0xB0 + c)};
+}
+
+}  // namespace
+
+void BeginSongChased(ReplayContext& t, uint16_t position, uint16_t startRow) {
   BeginSong(t, position, startRow);
+  if (position == 0 && startRow == 0) return;
+  auto& r = t.replay;
+  const ReplayState before = r;
+  PlaybackListener* listener = t.listener;
+  t.listener = nullptr;
+  r.ShadowOnly = true;
+  BeginSong(t, 0, 0);
+  r.Progress.chasing = true;
+  r.Progress.chasePosition = position;
+  r.Progress.chaseRow = startRow;
+  while (StepFrame(t)) {
+  }
+  r.ShadowOnly = false;
+  t.listener = listener;
+  if (!r.Progress.reached) {
+    // The song never gets there: it starts as it would without the chase.
+    r = before;
+    return;
+  }
+  // The state the song has there; the card gets its instruments, levels and pitches, with no
+  // note started: only the notes of the row itself and after it sound.
+  const std::array<uint8_t, 0xF6> song = r.OplShadow;
+  r.OplShadow = before.OplShadow;
+  r.NoteHit = before.NoteHit;
+  r.BarLevel = before.BarLevel;
+  r.ClockFrames = before.ClockFrames;
+  r.ClockSeconds = before.ClockSeconds;
+  r.ClockMinutes = before.ClockMinutes;
+  r.Progress.chasing = false;
+  r.Progress.reached = false;
+  for (int channel = 0; channel < song::kChannels; ++channel) {
+    for (uint8_t reg : ChannelRegisters(channel)) {
+      const bool keyRegister = reg >= 0xB0;
+      OplWrite(t, reg, keyRegister ? static_cast<uint8_t>(song[reg] & 0x1F) : song[reg]);
+    }
+  }
+  if (t.listener) {
+    t.listener->PositionStarted(r.Progress.playedPosition, r.Progress.pattern);
+    t.listener->PatternStarted(r.PlayedPattern, r.Progress.row);
+  }
+}
+
+uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow, bool chase) {
+  if (chase) {
+    BeginSongChased(t, position, startRow);
+  } else {
+    BeginSong(t, position, startRow);
+  }
   while (StepFrame(t)) WaitFrame(t);
   return t.replay.Progress.playedPosition;
 }

@@ -18,6 +18,12 @@ namespace fennick::replay {
 // played before the first StepFrame.
 void BeginSong(ReplayContext& t, uint16_t position, uint16_t startRow = 0);
 void BeginPattern(ReplayContext& t, int pattern);
+// BeginSong with a chase: playback starts with the state the song has the first time it reaches
+// that row when played from position 0 (jumps and breaks followed) — speed, each channel's
+// instrument, levels and pitch, effect memory — walked through without a sound. Notes that would
+// still sound there are not started. A song that does not reach the row within four walks of
+// the whole order list starts as BeginSong would. Position 0, row 0 needs no chase.
+void BeginSongChased(ReplayContext& t, uint16_t position, uint16_t startRow);
 // Does the work up to the next wait for a frame: the first call starts the first row (its tick
 // 0 and tick 1), each later one carries out the row's next tick or, after its last, ends it and
 // starts the next row. False once playback has ended (a stop, or the listener's), voices
@@ -32,7 +38,8 @@ void EndPlayback(ReplayContext& t);
 // Walks the order list from song position `position` (its pattern from row `startRow`) until the
 // listener stops it, voices silenced before and after; returns the position played last. The
 // caller stores its work copy first and takes the pattern that was played back afterwards.
-uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow = 0);
+// With `chase`, it starts as BeginSongChased does.
+uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow = 0, bool chase = false);
 // Plays pattern `pattern` over and over until the listener stops it.
 void PlayPatternRepeatedly(ReplayContext& t, int pattern);
 // The row-start handling of one cell: instrument, then note.
