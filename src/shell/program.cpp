@@ -70,6 +70,7 @@ void SetHighlight(Tracker& t, int code) {
 void ReleaseCurrentVoice(Tracker& t) { replay::ReleaseNote(t, t.editor.CurrentChannel); }
 
 void ImportModCommand(Tracker& t) {
+  t.history.MarkSongReplaced();
   ImportMod(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -144,6 +145,7 @@ void PlaySongKey(Tracker& t) {
 }
 
 void LoadModuleKey(Tracker& t) {
+  t.history.MarkSongReplaced();
   LoadModule(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -295,10 +297,13 @@ bool QuitConfirmation(Tracker& t) {
   return yes;
 }
 
-// The keys that end live play before they do anything: loads, the modal playback commands, quit.
-bool StopsLivePlay(KeyEvent k) {
+// The keys that end live play before they do anything: loads, an undo or redo of one, the modal
+// playback commands, quit.
+bool StopsLivePlay(const Tracker& t, KeyEvent k) {
   if (k.IsExtended()) {
-    return k.scan == key::kAltL || k.scan == key::kAltP || k.scan == key::kAltT || k.scan == key::kAltG;
+    return k.scan == key::kAltL || k.scan == key::kAltP || k.scan == key::kAltT || k.scan == key::kAltG ||
+           (k.scan == key::kAltZ && t.history.UndoReplacesSong()) ||
+           (k.scan == key::kAltY && t.history.RedoReplacesSong());
   }
   return k.ascii == key::kCtrlL || k.ascii == key::kCtrlQ;
 }
@@ -387,7 +392,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
 
 bool DispatchKey(Tracker& t, platform::KeyEvent k) {
   const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
-  if (editor::LivePlaying(t) && StopsLivePlay(k)) {
+  if (editor::LivePlaying(t) && StopsLivePlay(t, k)) {
     editor::StopLivePlay(t);
     DrawMainScreen(t);
   }

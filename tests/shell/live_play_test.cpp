@@ -151,6 +151,41 @@ TEST(LivePlay, AScriptedSessionIsHeardAtOnceAndGivesAFixedStream) {
   EXPECT_EQ(Digest(writes), 12903607114998281240ull) << "the session's register stream changed";
 }
 
+// Each key (with what closes the screen it opens) pressed during live play: whether the song
+// still plays afterwards.
+TEST(LivePlay, LoadsModalPlayAndQuitStopItEverythingElseKeepsItPlaying) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    bool keepsPlaying;
+  };
+  const std::vector<Case> cases = {
+      {"Alt-P", {KeyEvent::Extended(key::kAltP), KeyEvent::Ascii('x')}, false},
+      {"Alt-T", {KeyEvent::Extended(key::kAltT), KeyEvent::Ascii('x')}, false},
+      {"Alt-G", {KeyEvent::Extended(key::kAltG), KeyEvent::Ascii('x')}, false},
+      {"Ctrl-Q", {KeyEvent::Ascii(key::kCtrlQ), KeyEvent::Ascii('n')}, false},
+      {"Alt-L", {KeyEvent::Extended(key::kAltL), KeyEvent::Ascii(key::kEsc)}, false},
+      {"Ctrl-L", {KeyEvent::Ascii(key::kCtrlL), KeyEvent::Ascii(key::kEsc)}, false},
+      {"Alt-I", {KeyEvent::Extended(key::kAltI), KeyEvent::Ascii(key::kEsc)}, true},
+      {"F1", {KeyEvent::Extended(key::kF1), KeyEvent::Ascii(key::kEsc)}, true},
+      {"Alt-O", {KeyEvent::Extended(key::kAltO), KeyEvent::Ascii(key::kEsc)}, true},
+      {"Alt-E", {KeyEvent::Extended(key::kAltE), KeyEvent::Ascii(key::kEsc)}, true},
+      {"edits", {KeyEvent::Ascii(' '), KeyEvent::Ascii('q'), KeyEvent::Extended(key::kDel),
+                 KeyEvent::Extended(key::kPgDn), KeyEvent::Extended(key::kAlt1 + 2), KeyEvent::Extended(key::kAltZ)},
+       true},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.Boot();
+    PcClock when = 40 * kFrame + kFrame / 2;
+    h.host.Type(KeyEvent::Ascii(key::kCtrlP), when);
+    for (const KeyEvent& k : c.keys) h.host.Type(k, when += 3 * kFrame);
+    h.Run();
+    EXPECT_EQ(replay::Playing(h.tracker), c.keepsPlaying) << c.name;
+    EXPECT_FALSE(h.Ended()) << c.name;
+  }
+}
+
 TEST(LivePlay, APreviewBorrowsTheChannelUntilTheSongsNextNoteReloadsItsInstrument) {
   Harness h;
   h.Boot();
