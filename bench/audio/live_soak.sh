@@ -6,14 +6,19 @@
 # channel, so the sound stays one steady note. Prints what the program counted (the audio log)
 # and the gaps found in the recording, as underrun_soak.sh does. Not part of the tests: it takes
 # minutes.
-#   bench/audio/live_soak.sh [SECONDS [FENNICK [AUDIO_ANALYZE]]] [-- TRACKER OPTIONS...]
+#   bench/audio/live_soak.sh [--server-realtime] [SECONDS [FENNICK [AUDIO_ANALYZE]]]
+#                            [-- TRACKER OPTIONS...]
+#     --server-realtime  the server at real-time priority, as desktops run theirs
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-seconds=${1:-300}
-fennick=${2:-$here/../../build/fennick}
-analyze=${3:-$here/../../build/tests/e2e/audio_analyze}
-shift $(( $# < 3 ? $# : 3 ))
+server_rt=0
+if [ "${1:-}" = "--server-realtime" ]; then server_rt=1; shift; fi
+positional=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do positional+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
+seconds=${positional[0]:-300}
+fennick=${positional[1]:-$here/../../build/fennick}
+analyze=${positional[2]:-$here/../../build/tests/e2e/audio_analyze}
 for f in "$fennick" "$analyze"; do
   [ -x "$f" ] || { echo "live_soak.sh: no $f (build first, or pass its path)" >&2; exit 1; }
 done
@@ -25,6 +30,7 @@ done
 source "$here/../../tests/e2e/pulse_server.sh"
 tmux_socket="fennick-live-soak-$$"
 extra_cleanup() { tmux -L "$tmux_socket" kill-server 2>/dev/null || true; }
+[ "$server_rt" = 1 ] && pulse_options="--realtime=yes --high-priority=yes"
 start_pulse_server fennick_live_soak >/dev/null
 
 # The song: the sine instrument of the tests, C-2 at row 0 of pattern 0, pattern 1 empty, the
@@ -60,7 +66,7 @@ sleep 1
 # row 0; after pattern 0 (64 rows, about 9 s) the empty pattern 1 loops.
 send Tab Tab Tab Tab Right Right Right Space C-p
 sleep 10
-echo "editing live for $seconds s at 20 keys a second: fennick $*"
+echo "editing live for $seconds s at 20 keys a second$([ "$server_rt" = 1 ] && echo ", the server at real-time priority"): fennick $*"
 keys=(1 Up 2 Up 3 Up 0 Down Down Up)
 end=$(( $(date +%s) + seconds ))
 i=0
