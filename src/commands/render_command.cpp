@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/interrupt_signals.h"
 #include "commands/output_level.h"
 #include "commands/song_render.h"
 #include "commands/sound_file.h"
@@ -20,12 +21,22 @@
 #include "opl2/timing.h"
 #include "opl2/wav.h"
 #include "shell/program.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kInterrupted = "interrupted";
+
+// False, with the render's error, once an interrupting signal has come: the render stops there.
+bool Going(const InterruptSignals& interrupt, std::string& error) {
+  if (!interrupt.Seen()) return true;
+  error = kInterrupted;
+  return false;
+}
 
 std::string ScriptHeader(const RenderCommandLine& cl) {
   std::string header = "fennick render " + cl.render.songPath;
@@ -65,8 +76,9 @@ class ScriptFile {
 // The sound file (and the script), opened only once the song has loaded.
 class SoundSink : public RenderSink {
  public:
-  SoundSink(const RenderCommandLine& cl, std::string path, bool withScript, bool rf64)
-      : cl_(cl), path_(std::move(path)), script_(cl, withScript), rf64_(rf64) {}
+  SoundSink(const RenderCommandLine& cl, std::string path, bool withScript, bool rf64,
+            const InterruptSignals& interrupt)
+      : cl_(cl), path_(std::move(path)), script_(cl, withScript), rf64_(rf64), interrupt_(interrupt) {}
 
   bool Begin(std::string& error) override {
     sound_ = std::make_unique<SoundFileWriter>(path_, cl_.format, opl2::kSampleRate, opl2::kWavSampleRate, cl_.rate);
@@ -81,13 +93,13 @@ class SoundSink : public RenderSink {
     return true;
   }
 
-  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string& error) override {
     script_.Write(clock, reg, value);
-    return true;
+    return Going(interrupt_, error);
   }
 
   bool Samples(const int16_t* samples, size_t count, std::string& error) override {
-    return level_->Write(samples, count, error);
+    return Going(interrupt_, error) && level_->Write(samples, count, error);
   }
 
   bool Finish(std::string& error) {
@@ -102,6 +114,7 @@ class SoundSink : public RenderSink {
   std::string path_;
   ScriptFile script_;
   bool rf64_;
+  const InterruptSignals& interrupt_;
   std::unique_ptr<SoundFileWriter> sound_;
   std::unique_ptr<OutputLevel> level_;
 };
@@ -109,12 +122,12 @@ class SoundSink : public RenderSink {
 // The register writes for a VGM file (and the script).
 class VgmSink : public RenderSink {
  public:
-  explicit VgmSink(const RenderCommandLine& cl) : script_(cl, true) {}
+  VgmSink(const RenderCommandLine& cl, const InterruptSignals& interrupt) : script_(cl, true), interrupt_(interrupt) {}
   bool Begin(std::string&) override { return true; }
-  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string& error) override {
     writes.push_back({clock, reg, value});
     script_.Write(clock, reg, value);
-    return true;
+    return Going(interrupt_, error);
   }
   bool Samples(const int16_t*, size_t, std::string&) override { return true; }
   bool FinishScript(std::string& error) { return script_.Finish(error); }
@@ -123,6 +136,7 @@ class VgmSink : public RenderSink {
 
  private:
   ScriptFile script_;
+  const InterruptSignals& interrupt_;
 };
 
 class ProgressBar {
@@ -159,26 +173,21 @@ class ProgressBar {
 
 struct SoundRender {
   RenderResult result;
-  uint64_t clipped = 0;
+  // The file, complete but not yet under its name (Finish puts it there).
+  std::unique_ptr<SoundSink> sink;
 };
 
 // One sound file of the song as `options` play it.
 SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& options, const std::string& path,
-                            bool withScript) {
+                            bool withScript, const InterruptSignals& interrupt) {
   SoundRender r;
   // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64.
   for (bool rf64 : {false, true}) {
-    SoundSink sink(cl, path, withScript, rf64);
+    r.sink = std::make_unique<SoundSink>(cl, path, withScript, rf64, interrupt);
     ProgressBar bar;
-    r.result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
+    r.result = RenderSong(options, *r.sink, [&bar](const RenderProgress& p) { bar.Show(p); });
     bar.Clear();
-    if (!r.result.ok && sink.TooBigForWav()) continue;
-    std::string error;
-    if (r.result.ok && !sink.Finish(error)) {
-      r.result.ok = false;
-      r.result.error = error;
-    }
-    r.clipped = sink.Clipped();
+    if (!r.result.ok && r.sink->TooBigForWav() && !interrupt.Seen()) continue;
     break;
   }
   return r;
@@ -186,8 +195,10 @@ SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& op
 
 void ReportClipping(const RenderCommandLine& cl, const std::string& path, uint64_t clipped) {
   if (clipped == 0) return;
-  std::fprintf(stderr, "fennick render: %s: %llu samples clipped at a gain of %g dB\n", path.c_str(),
-               static_cast<unsigned long long>(clipped), cl.gainDb);
+  char figures[96];
+  std::snprintf(figures, sizeof figures, ": %llu samples clipped at a gain of %g dB",
+                static_cast<unsigned long long>(clipped), cl.gainDb);
+  text::PrintLine(stderr, "fennick render: " + path + figures);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -196,20 +207,46 @@ bool IsRegularFile(const std::string& path) {
 }
 
 int Fail(const std::string& error) {
-  std::fprintf(stderr, "fennick render: %s\n", error.c_str());
+  text::PrintLine(stderr, "fennick render: " + error);
   return 1;
 }
 
-int RunVgmRender(const RenderCommandLine& cl) {
+// A render a signal stopped: its unfinished files are gone (the sinks remove them), the
+// caller is told as a shell would tell it.
+int Interrupted(int signal) {
+  text::PrintLine(stderr, std::string("fennick render: stopped by ") + InterruptSignals::Name(signal) +
+                              "; the files it had begun are removed");
+  return 128 + signal;
+}
+
+void Warn(const RenderCommandLine& cl, const std::vector<std::string>& warnings) {
+  for (const auto& w : warnings) text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": " + w);
+}
+
+// The folders a `create_directories(dir)` would make, deepest first: those a failed render
+// takes away again.
+std::vector<fs::path> MissingFolders(const fs::path& dir) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = fs::absolute(dir, ec).lexically_normal(); !p.empty() && p != p.root_path();
+       p = p.parent_path()) {
+    if (fs::exists(fs::symlink_status(p, ec))) break;
+    missing.push_back(p);
+  }
+  return missing;
+}
+
+int RunVgmRender(const RenderCommandLine& cl, const InterruptSignals& interrupt) {
   RenderOptions options = cl.render;
   options.chipSound = false;
   // The file holds the song once with its loop marked, and asks a player for the loops; a fade
   // can only be written into a sound that ends, so then every pass is in the file.
   if (options.passes && !cl.fadeSeconds) options.passes = 1;
-  VgmSink sink(cl);
+  VgmSink sink(cl, interrupt);
   ProgressBar bar;
   const RenderResult result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
   bar.Clear();
+  if (interrupt.Seen()) return Interrupted(interrupt.Seen());
   if (!result.ok) return Fail(result.error);
 
   VgmContent content;
@@ -229,59 +266,71 @@ int RunVgmRender(const RenderCommandLine& cl) {
   std::string error;
   if (!BuildVgm(content, bytes, error)) return Fail(cl.outPath + ": " + error);
   if (!sink.FinishScript(error) || !WriteWholeFile(cl.outPath, bytes, error)) return Fail(error);
-  for (const auto& w : result.warnings) {
-    std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
-  }
+  Warn(cl, result.warnings);
   return 0;
 }
 
 }  // namespace
 
 int RunRender(const RenderCommandLine& cl) {
-  if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl);
+  const InterruptSignals interrupt;
+  if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl, interrupt);
   if (cl.stemsDir && fs::exists(*cl.stemsDir) && !fs::is_directory(*cl.stemsDir)) {
     return Fail(*cl.stemsDir + ": is not a directory");
   }
-  std::vector<std::string> written;
-  // A failure leaves nothing behind: the files this command has already finished go too.
-  auto failAndRemove = [&written](const std::string& error) {
-    for (const auto& path : written) {
-      if (IsRegularFile(path)) std::remove(path.c_str());
+  // Every file is rendered completely before any is put under its name, so that a failure or a
+  // signal leaves the files there were as they were, and takes away the folders it made.
+  std::vector<std::pair<std::string, SoundRender>> files;
+  const std::vector<fs::path> madeFolders = cl.stemsDir ? MissingFolders(*cl.stemsDir) : std::vector<fs::path>{};
+  auto failed = [&](const std::string& error) {
+    files.clear();  // the unfinished files go with their writers
+    for (const auto& folder : madeFolders) {
+      std::error_code ec;
+      fs::remove(folder, ec);  // an empty folder only
     }
-    return Fail(error);
+    return interrupt.Seen() ? Interrupted(interrupt.Seen()) : Fail(error);
   };
 
-  const SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true);
-  if (!mix.result.ok) return Fail(mix.result.error);
-  written.push_back(cl.outPath);
-  std::vector<std::pair<std::string, uint64_t>> clipped{{cl.outPath, mix.clipped}};
+  SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true, interrupt);
+  if (!mix.result.ok) return failed(mix.result.error);
+  const RenderResult mixResult = mix.result;
+  files.emplace_back(cl.outPath, std::move(mix));
 
   if (cl.stemsDir) {
     std::error_code ec;
     fs::create_directories(*cl.stemsDir, ec);
-    if (ec) return failAndRemove(*cl.stemsDir + ": cannot create: " + FileErrorText(ec.value()));
+    if (ec) return failed(*cl.stemsDir + ": cannot create: " + FileErrorText(ec.value()));
     const fs::path out(cl.outPath);
     for (int k = 0; k < 9; ++k) {
-      if (!(mix.result.channelsUsed & (1u << k))) continue;
+      if (!(mixResult.channelsUsed & (1u << k))) continue;
       RenderOptions options = cl.render;
       options.soundingChannels = static_cast<uint16_t>(1u << k);
       const std::string path = (fs::path(*cl.stemsDir) / (out.stem().string() + "-" + std::to_string(k + 1) +
                                                            out.extension().string()))
                                    .string();
-      const SoundRender stem = RenderSoundFile(cl, options, path, false);
-      if (!stem.result.ok) return failAndRemove(stem.result.error);
-      written.push_back(path);
-      clipped.emplace_back(path, stem.clipped);
+      SoundRender stem = RenderSoundFile(cl, options, path, false, interrupt);
+      if (!stem.result.ok) return failed(stem.result.error);
+      files.emplace_back(path, std::move(stem));
     }
-    if (mix.result.channelsUsed == 0) {
-      std::fprintf(stderr, "fennick render: %s: no channel plays a note, so there are no stems\n",
-                   cl.render.songPath.c_str());
+    if (mixResult.channelsUsed == 0) {
+      text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": no channel plays a note, so there are no stems");
     }
   }
-  for (const auto& w : mix.result.warnings) {
-    std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
+  if (interrupt.Seen()) return failed(kInterrupted);
+  // All complete: each under its name. One that cannot be put there takes the others away.
+  std::vector<std::string> placed;
+  for (auto& [path, file] : files) {
+    std::string error;
+    if (!file.sink->Finish(error)) {
+      for (const auto& p : placed) {
+        if (IsRegularFile(p)) std::remove(p.c_str());
+      }
+      return failed(error);
+    }
+    placed.push_back(path);
   }
-  for (const auto& [path, count] : clipped) ReportClipping(cl, path, count);
+  Warn(cl, mixResult.warnings);
+  for (const auto& [path, file] : files) ReportClipping(cl, path, file.sink->Clipped());
   return 0;
 }
 

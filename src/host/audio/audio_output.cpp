@@ -721,10 +721,11 @@ platform::PcClock AudioOutput::Lead() const {
   return lead ? lead : impl_->steadyLead;
 }
 
-std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath) {
+std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath, std::shared_ptr<AudioBackend> backend) {
   AudioLog log(logPath);
   LogEvents events(log);
-  auto lines = Quietly([&] { return MakeRtAudioBackend()->List(events); });
+  if (!backend) backend = MakeRtAudioBackend();
+  auto lines = Quietly([&] { return backend->List(events); });
   if (lines.empty()) lines.push_back(std::string("no output device: ") + kNoDeviceAtAll);
   return lines;
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "text/printable.h"
+
 namespace fennick::host {
 namespace {
 
@@ -22,7 +24,8 @@ std::vector<std::string> MidiPortLines(const std::vector<MidiPort>& ports) {
   for (size_t i = 0; i < ports.size(); ++i) {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%2zu  %-4s  ", i, ports[i].system.c_str());
-    lines.push_back(prefix + ports[i].name);
+    // The name is the system's data, and these lines are printed: no control may pass.
+    lines.push_back(prefix + text::Printable(ports[i].name));
   }
   return lines;
 }
