@@ -6,17 +6,7 @@
 namespace fennick::commands {
 
 void PrintLines(std::FILE* out, std::string_view prefix, const std::vector<std::string>& lines) {
-  bool first = true;
-  for (const std::string& line : lines) {
-    std::string_view rest = line;
-    for (;;) {
-      const size_t end = rest.find('\n');
-      text::PrintLine(out, (first ? std::string(prefix) : std::string()) + std::string(rest.substr(0, end)));
-      first = false;
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
-  }
+  for (size_t i = 0; i < lines.size(); ++i) text::PrintLine(out, (i == 0 ? std::string(prefix) : "") + lines[i]);
 }
 
 void PrintAudioDevices(std::FILE* out, const std::string& logPath, std::shared_ptr<host::AudioBackend> backend) {
@@ -38,8 +28,17 @@ std::unique_ptr<host::MidiKeyboard> OpenMidiKeyboard(std::FILE* err, host::MidiB
                                                      const std::string& port, host::MidiKeys::Post post) {
   std::string error;
   auto keyboard = host::MidiKeyboard::Open(backend, port, std::move(post), error);
-  if (!keyboard) PrintLines(err, "fennick: --midi: ", {error});
-  return keyboard;
+  if (keyboard) return keyboard;
+  // The refusal lists the ports one per line (their names already made printable).
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = error.find('\n', start);
+    lines.push_back(error.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  PrintLines(err, "fennick: --midi: ", lines);
+  return nullptr;
 }
 
 }  // namespace fennick::commands

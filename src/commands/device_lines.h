@@ -16,8 +16,8 @@
 
 namespace fennick::commands {
 
-// Each of `lines` through text::PrintLine, the first after `prefix`; a line holding line ends
-// is printed as the lines it holds.
+// Each of `lines` through text::PrintLine, the first after `prefix` (a line end inside a line is
+// shown as '?', like any control).
 void PrintLines(std::FILE* out, std::string_view prefix, const std::vector<std::string>& lines);
 
 // --list-audio: the output devices (from the system's audio library without a `backend`).

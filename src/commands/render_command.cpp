@@ -282,7 +282,7 @@ int RunRender(const RenderCommandLine& cl) {
   // signal leaves the files there were as they were, and takes away the folders it made.
   std::vector<std::pair<std::string, SoundRender>> files;
   const std::vector<fs::path> madeFolders = cl.stemsDir ? MissingFolders(*cl.stemsDir) : std::vector<fs::path>{};
-  auto failed = [&](const std::string& error) {
+  auto failed = [&](std::string error) {
     files.clear();  // the unfinished files go with their writers
     for (const auto& folder : madeFolders) {
       std::error_code ec;
@@ -291,10 +291,9 @@ int RunRender(const RenderCommandLine& cl) {
     return interrupt.Seen() ? Interrupted(interrupt.Seen()) : Fail(error);
   };
 
-  SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true, interrupt);
-  if (!mix.result.ok) return failed(mix.result.error);
-  const RenderResult mixResult = mix.result;
-  files.emplace_back(cl.outPath, std::move(mix));
+  files.emplace_back(cl.outPath, RenderSoundFile(cl, cl.render, cl.outPath, true, interrupt));
+  const RenderResult mixResult = files.back().second.result;
+  if (!mixResult.ok) return failed(mixResult.error);
 
   if (cl.stemsDir) {
     std::error_code ec;
@@ -308,9 +307,8 @@ int RunRender(const RenderCommandLine& cl) {
       const std::string path = (fs::path(*cl.stemsDir) / (out.stem().string() + "-" + std::to_string(k + 1) +
                                                            out.extension().string()))
                                    .string();
-      SoundRender stem = RenderSoundFile(cl, options, path, false, interrupt);
-      if (!stem.result.ok) return failed(stem.result.error);
-      files.emplace_back(path, std::move(stem));
+      files.emplace_back(path, RenderSoundFile(cl, options, path, false, interrupt));
+      if (!files.back().second.result.ok) return failed(files.back().second.result.error);
     }
     if (mixResult.channelsUsed == 0) {
       text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": no channel plays a note, so there are no stems");

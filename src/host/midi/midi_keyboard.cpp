@@ -53,7 +53,8 @@ std::unique_ptr<MidiKeyboard> MidiKeyboard::Open(MidiBackend& backend, const std
   const std::vector<MidiPort> ports = backend.Ports();
   const auto chosen = SelectMidiPort(ports, wanted);
   if (!chosen) {
-    error = "no MIDI input port \"" + wanted + "\"";
+    // One line per port: the names in it are made printable, so that its line ends are its own.
+    error = "no MIDI input port \"" + text::Printable(wanted) + "\"";
     if (ports.empty()) {
       error += ": there are no MIDI input ports";
     } else {
@@ -67,7 +68,7 @@ std::unique_ptr<MidiKeyboard> MidiKeyboard::Open(MidiBackend& backend, const std
   keyboard->connection_ = backend.Open(
       keyboard->port_, [&keys](std::span<const uint8_t> bytes) { keys.Message(bytes); }, error);
   if (!keyboard->connection_) {
-    error = keyboard->port_.name + ": " + error;
+    error = text::Printable(keyboard->port_.name) + ": " + error;
     return nullptr;
   }
   return keyboard;
