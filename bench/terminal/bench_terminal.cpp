@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -194,6 +195,13 @@ void BM_PlayingSong(benchmark::State& state) {
     RunProgram(host, SongPath(static_cast<int>(state.range(0))));
     perSecond = static_cast<double>(host.CountedBytes()) / host.CountedSeconds();
     share = ColourShare(stream);
+    // FENNICK_BENCH_STREAM=FILE keeps what was sent, to be looked at.
+    if (const char* keep = std::getenv("FENNICK_BENCH_STREAM")) {
+      if (std::FILE* f = std::fopen(keep, "wb")) {
+        std::fwrite(stream.data(), 1, stream.size(), f);
+        std::fclose(f);
+      }
+    }
   }
   state.counters["bytes_per_s"] = perSecond;
   state.counters["colour_share"] = share;

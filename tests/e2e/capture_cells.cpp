@@ -116,19 +116,16 @@ int main(int argc, char** argv) {
     std::cerr << "capture_cells: cannot read the captures\n";
     return 2;
   }
-  // The cells tmux left out at a row's end are erased ones.
-  size_t width = 0;
+  // The cells tmux left out at a row's end, and the rows it left out at the bottom, are erased.
+  size_t width = 0, height = std::max(expected.size(), actual.size());
   for (const auto* screen : {&expected, &actual}) {
     for (const auto& row : *screen) width = std::max(width, row.size());
   }
   for (auto* screen : {&expected, &actual}) {
+    screen->resize(height);
     for (auto& row : *screen) row.resize(width, Cell{" "});
   }
   int shown = 0;
-  if (expected.size() != actual.size()) {
-    std::cout << expected.size() << " rows expected, " << actual.size() << " captured\n";
-    ++shown;
-  }
   for (size_t r = 0; r < std::min(expected.size(), actual.size()) && shown < 10; ++r) {
     if (expected[r].size() != actual[r].size()) {
       std::cout << "row " << r + 1 << ": " << expected[r].size() << " cells expected, " << actual[r].size() << "\n";
