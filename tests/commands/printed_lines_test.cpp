@@ -153,21 +153,44 @@ TEST_F(PrintedLinesTest, TheCommandsShowHostileFileNamesSafely) {
   }
 }
 
-TEST_F(PrintedLinesTest, RecoverShowsAHostileStateFolderSafely) {
-  const char* before = std::getenv("XDG_STATE_HOME");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+// An environment variable set for one test, and put back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) saved_ = before;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(PrintedLinesTest, HostileEnvironmentValuesAreShownSafely) {
   for (const Hostile& h : HostileNames()) {
     SCOPED_TRACE(h.what);
-    const std::string state = dir / ("state" + h.bytes);
-    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-    const Printed p = RunFennick({"--recover"});
-    EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.err, "fennick: no unsaved work is kept in " + text::Printable(state) + "/fennick\n");
-  }
-  if (saved) {
-    ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_STATE_HOME");
+    {
+      // --recover names the state folder, which comes from XDG_STATE_HOME.
+      const std::string state = dir / ("state" + h.bytes);
+      const ScopedEnv env("XDG_STATE_HOME", state);
+      const Printed p = RunFennick({"--recover"});
+      EXPECT_EQ(p.code, 1);
+      EXPECT_EQ(p.err, "fennick: no unsaved work is kept in " + text::Printable(state) + "/fennick\n");
+    }
+    {
+      // A key layout that is not one, refused before the tracker starts.
+      const ScopedEnv env("FENNICK_KEYS", "qw" + h.bytes);
+      const Printed p = RunFennick({});
+      EXPECT_EQ(p.code, 1);
+      EXPECT_EQ(p.err, "fennick: FENNICK_KEYS: takes qwertz or qwerty, not \"" + text::Printable("qw" + h.bytes) + "\"\n");
+    }
   }
 }
 
