@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "opl2/script.h"
 #include "opl2/timing.h"
 #include "opl2/wav.h"
+#include "platform/file_replacement.h"
 #include "shell/program.h"
 #include "text/printable.h"
 
@@ -275,8 +277,13 @@ int RunVgmRender(const RenderCommandLine& cl, const InterruptSignals& interrupt)
 int RunRender(const RenderCommandLine& cl) {
   const InterruptSignals interrupt;
   if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl, interrupt);
-  if (cl.stemsDir && fs::exists(*cl.stemsDir) && !fs::is_directory(*cl.stemsDir)) {
-    return Fail(*cl.stemsDir + ": is not a directory");
+  if (cl.stemsDir) {
+    struct stat st {};
+    if (stat(cl.stemsDir->c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail(*cl.stemsDir + ": is not a directory");
+    } else if (errno != ENOENT) {
+      return Fail(*cl.stemsDir + ": " + FileErrorText(errno));  // made below when missing
+    }
   }
   // Every file is rendered completely before any is put under its name, so that a failure or a
   // signal leaves the files there were as they were, and takes away the folders it made.
@@ -321,7 +328,9 @@ int RunRender(const RenderCommandLine& cl) {
     std::string error;
     if (!file.sink->Finish(error)) {
       for (const auto& p : placed) {
-        if (IsRegularFile(p)) std::remove(p.c_str());
+        // The file a link led to, not the link.
+        std::string target;
+        if (platform::ResolveWriteTarget(p, target) == 0 && IsRegularFile(target)) std::remove(target.c_str());
       }
       return failed(error);
     }
