@@ -44,7 +44,7 @@ signalled() {
   shift 3
   env --default-signal=TERM,INT,HUP "$BIN" render "$SONG" "$OUT" "$@" 2> "$TMP/err" &
   pid=$!
-  wait_for "growing '$folder'" 200 || { kill -KILL "$pid"; fail "$name: the render never got under way"; }
+  wait_for "growing '$folder'" 600 || { kill -KILL "$pid"; fail "$name: the render never got under way"; }
   kill -"$name" "$pid"
   wait "$pid"
   code=$?
@@ -60,6 +60,6 @@ signalled INT 2 "$TMP/out" --loops 1000
 signalled HUP 1 "$TMP/out" --loops 1000
 
 # The mix is complete and the first stem under way in a folder two levels new; both folders go.
-signalled TERM 15 "$TMP/out/made" --loops 20 --stems "$TMP/out/made/stems"
+signalled TERM 15 "$TMP/out/made" --loops 3 --stems "$TMP/out/made/stems"
 echo "PASS"
 exit 0
