@@ -271,10 +271,11 @@ int Fail(const std::string& error) {
 }
 
 // A render a signal stopped: its unfinished files are gone (the sinks remove them), the
-// caller is told as a shell would tell it.
-int Interrupted(int signal) {
+// caller is told as a shell would tell it. What went to standard output has gone.
+int Interrupted(const RenderCommandLine& cl, int signal) {
+  const bool files = cl.outPath != kStandardOutput || cl.stemsDir || cl.scriptPath;
   text::PrintLine(stderr, std::string("fennick render: stopped by ") + InterruptSignals::Name(signal) +
-                              "; the files it had begun are removed");
+                              (files ? "; the files it had begun are removed" : ""));
   return 128 + signal;
 }
 
@@ -305,13 +306,13 @@ int RunVgmRender(const RenderCommandLine& cl, const InterruptSignals& interrupt)
   if (options.passes && !whole) options.passes = 1;
   std::optional<RenderResult> measured;
   if (isatty(STDERR_FILENO) == 1) measured = Measure(options, interrupt);
-  if (interrupt.Seen()) return Interrupted(interrupt.Seen());
+  if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
   const RenderPlan plan = PlanFor(options, measured);
   VgmSink sink(cl, interrupt);
   ProgressLine line(fs::path(cl.outPath).filename().string(), plan.totalSeconds, plan.passes);
   const RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
   line.Clear();
-  if (interrupt.Seen()) return Interrupted(interrupt.Seen());
+  if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
   if (!result.ok) return Fail(result.error);
 
   VgmContent content;
@@ -362,7 +363,7 @@ int RunRender(const RenderCommandLine& cl) {
   std::optional<RenderResult> measured;
   if (isatty(STDERR_FILENO) == 1 || (toStdout && cl.format == SoundFormat::Wav)) {
     measured = Measure(cl.render, interrupt);
-    if (interrupt.Seen()) return Interrupted(interrupt.Seen());
+    if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
     if (!measured->ok) return Fail(measured->error);
   }
   if (toStdout && cl.format == SoundFormat::Wav && measured) {
@@ -384,7 +385,7 @@ int RunRender(const RenderCommandLine& cl) {
       std::error_code ec;
       fs::remove(folder, ec);  // an empty folder only
     }
-    return interrupt.Seen() ? Interrupted(interrupt.Seen()) : Fail(error);
+    return interrupt.Seen() ? Interrupted(cl, interrupt.Seen()) : Fail(error);
   };
 
   files.emplace_back(cl.outPath, RenderSoundFile(cl, cl.render, cl.outPath, true, plan, interrupt));
