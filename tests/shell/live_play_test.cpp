@@ -23,7 +23,6 @@ namespace key = platform::key;
 namespace fx = replay::effect;
 
 constexpr PcClock kFrame = 23863;  // 50 frames a second
-constexpr PcClock kRow = 7 * kFrame;
 
 void Put(Harness& h, int pattern, int row, int channel, int note, int instrument, int e = 0, int x = 0, int y = 0) {
   h.tracker.song.Patterns[pattern].At(row, channel) =
