@@ -2,6 +2,7 @@
 // moves between fields and channels.
 #include "editor/cell_editing.h"
 
+#include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/pattern_view.h"
 #include "replay/voice.h"
@@ -49,12 +50,17 @@ bool IsNoteKey(uint8_t key) {
 }
 
 // Sounds the note of `key` on the cursor's channel, loading the current instrument there first
-// if the channel holds another one. The note, or 0 when the key gives none (nothing sounds).
+// if the channel holds another one (during live play: always, until the song's next note there). The note, or 0 when the key gives none (nothing sounds).
 int SoundNoteOfKey(EditorContext& t, uint8_t key) {
   if (!IsNoteKey(key)) return 0;
   const int note = NoteForKey(t, key);
   if (note == 0) return 0;
   const int channel = t.editor.CurrentChannel;
+  if (LivePlaying(t)) {
+    // The song keeps the channel: its next note there loads the song's instrument again.
+    replay::PreviewOnSongChannel(t, channel, replay::PlayedInstrument(t, t.editor.CurrentInstrument), note);
+    return note;
+  }
   if (t.replay.ChannelInstrument[static_cast<size_t>(channel)] != t.editor.CurrentInstrument) {
     replay::LoadInstrument(t, channel, t.editor.CurrentInstrument);
   }

@@ -21,6 +21,7 @@ struct EditorState {
   NoteLayout KeyLayout = NoteLayout::Qwertz;  // where the note keys are; set for the whole run
   bool EditMode = false;
   bool MarkFourthRows = false;
+  bool Follow = false;             // live play: the view follows the playing row
   uint16_t OrderCursor = 0;        // 0..255
   // Block mark and paste.
   uint8_t BlockState = 0;

@@ -90,6 +90,9 @@ class Machine {
   // Maskable interrupts off and on (the timer reprogramming runs between them).
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts();
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  // True while the timer interrupt's handler runs.
+  bool InInterrupt() const { return inInterrupt_; }
   // Waits until the next timer interrupt has been taken (returns at once if one is due).
   void WaitForInterrupt();
   // The timer interrupt vector (8). The handler installed at power-on acknowledges the

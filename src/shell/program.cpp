@@ -7,8 +7,10 @@
 
 #include "editor/block.h"
 #include "editor/cell_editing.h"
+#include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/order_list.h"
+#include "editor/page.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
 #include "editor/play_commands.h"
@@ -68,6 +70,7 @@ void SetHighlight(Tracker& t, int code) {
 void ReleaseCurrentVoice(Tracker& t) { replay::ReleaseNote(t, t.editor.CurrentChannel); }
 
 void ImportModCommand(Tracker& t) {
+  t.history.MarkSongReplaced();
   ImportMod(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -103,6 +106,23 @@ void NoteOrDigit(Tracker& t, KeyEvent k) {
   }
 }
 
+// Ctrl-P, Ctrl-T, Ctrl-G: live play starts, or stops whichever of the three is pressed.
+void LivePlayCommand(Tracker& t, KeyEvent k) {
+  editor::LiveStart how{};
+  if (!editor::LiveStartOfKey(k, how)) return;
+  if (editor::LivePlaying(t)) {
+    editor::StopLivePlay(t);
+    DrawMainScreen(t);
+    editor::PlaceEditCursor(t);
+    return;
+  }
+  ClearSpectrum(t);
+  editor::StartLivePlay(t, how);
+  ShowLivePlayback(t);
+}
+
+void FollowCommand(Tracker& t) { editor::ToggleFollow(t); }
+
 // ---- commands of the extended table
 
 void PlayPatternKey(Tracker& t) {
@@ -125,6 +145,7 @@ void PlaySongKey(Tracker& t) {
 }
 
 void LoadModuleKey(Tracker& t) {
+  t.history.MarkSongReplaced();
   LoadModule(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -198,6 +219,9 @@ std::array<Command, 256> BuildAsciiTable() {
   table['+'] = {Plain<NextInstrumentCommand>, kNoHighlight};
   table['-'] = {Plain<PreviousInstrumentCommand>, kNoHighlight};
   table[key::kBackspace] = {Plain<DeleteRowKey<false>>, kNoHighlight};
+  // Keys that give no note and no digit in the original.
+  for (uint8_t k : {key::kCtrlP, key::kCtrlT, key::kCtrlG}) table[k] = {LivePlayCommand, kNoHighlight};
+  table[key::kCtrlF] = {Plain<FollowCommand>, kNoHighlight};
   return table;
 }
 
@@ -273,6 +297,43 @@ bool QuitConfirmation(Tracker& t) {
   return yes;
 }
 
+// The keys that end live play before they do anything: loads, an undo or redo of one, the modal
+// playback commands, quit.
+bool StopsLivePlay(const Tracker& t, KeyEvent k) {
+  if (k.IsExtended()) {
+    return k.scan == key::kAltL || k.scan == key::kAltP || k.scan == key::kAltT || k.scan == key::kAltG ||
+           (k.scan == key::kAltZ && t.history.UndoReplacesSong()) ||
+           (k.scan == key::kAltY && t.history.RedoReplacesSong());
+  }
+  return k.ascii == key::kCtrlL || k.ascii == key::kCtrlQ;
+}
+
+// A key that writes into the pattern: the row it moves down by does not end follow.
+bool EntersIntoPattern(KeyEvent k, const Command& command) {
+  return k.IsExtended() ? k.scan == key::kDel : command.action == NoteOrDigit;
+}
+
+// The main screen as a page: its keys go through the two key tables, its frames show live play.
+class MainPage final : public editor::Page {
+ public:
+  explicit MainPage(Tracker& t) : t_(t) {}
+  void Draw() override {
+    DrawMainScreen(t_);
+    editor::RedrawPatternView(t_, t_.editor.CursorRow);
+  }
+  bool Key(KeyEvent k) override {
+    t_.shell.MessageStanding = false;
+    if (DispatchKey(t_, k)) return false;
+    // What the host has to tell is shown as soon as the program looks again: after each key.
+    ShowHostNotices(t_);
+    return true;
+  }
+  void Frame() override { ShowLivePlayback(t_); }
+
+ private:
+  Tracker& t_;
+};
+
 }  // namespace
 
 std::vector<KeyEvent> MainScreenBoundKeys() {
@@ -344,10 +405,18 @@ void StartUp(Tracker& t, const StartOptions& options) {
 
 bool DispatchKey(Tracker& t, platform::KeyEvent k) {
   const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
+  if (editor::LivePlaying(t) && StopsLivePlay(t, k)) {
+    editor::StopLivePlay(t);
+    DrawMainScreen(t);
+  }
   SetHighlight(t, command.highlight);
+  const uint16_t row = t.editor.CursorRow;
+  const uint16_t pattern = t.editor.CurrentPattern;
   // Whatever the command does to the song is one step of its history.
   editor::BeginSongChange(t);
   if (command.action) command.action(t, k);
+  const bool moved = row != t.editor.CursorRow || pattern != t.editor.CurrentPattern;
+  editor::AfterLiveKey(t, moved && !EntersIntoPattern(k, command));
   editor::EndSongChange(t);
   ShowDocumentTitle(t);
   KeepUnsavedWork(t);
@@ -356,12 +425,14 @@ bool DispatchKey(Tracker& t, platform::KeyEvent k) {
 }
 
 void MainLoop(Tracker& t) {
-  // What the host has to tell is shown as soon as the program looks again: after each key.
   ShowHostNotices(t);
-  while (!DispatchKey(t, t.Keys().ReadKey())) ShowHostNotices(t);
+  MainPage page(t);
+  while (page.Key(editor::ReadPageKey(t, page))) {
+  }
 }
 
 void PutMachineBack(Tracker& t) {
+  editor::StopLivePlay(t);
   replay::SilenceAllVoices(t);
   replay::RestoreTimer(t);
   replay::RestoreTimerVector(t);

@@ -19,6 +19,8 @@ struct ShellState {
   std::string FileMaskSong = "*.fnk";
   // The window title as last given to the host.
   std::string WindowTitle;
+  // A message stands on the message row until the next key (live play leaves that row to it).
+  bool MessageStanding = false;
   // Where unsaved work is kept (none: it is not kept), and what was last handed to it.
   RecoveryStore* Recovery = nullptr;
   uint64_t RecoveryState = 0;
