@@ -10,8 +10,11 @@
 #     recording (as bench/audio/underrun_soak.sh finds them), and the CPU the program and the
 #     server used while it played;
 #   - the CPU of the tracker playing a song through the server for 10 s.
-# Not part of the tests: it takes minutes. The machine's other work shows in the figures.
-#   bench/audio/jack_latency.sh [--period N] [--keys N] [--soak SECONDS] [--song SONG]
+# Not part of the tests: it takes minutes. The machine's other work shows in the figures: the
+# server's own reports of whose cycle ran late are printed, and `--baseline` runs the soak's
+# recorder alone on a second server at the same time, for the xruns the machine causes with
+# no program playing.
+#   bench/audio/jack_latency.sh [--period N] [--keys N] [--soak SECONDS] [--song SONG] [--baseline]
 #                               [FENNICK [JACK_RECORD [AUDIO_ANALYZE]]]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,6 +23,7 @@ period=128
 keys=20
 soak=300
 song="$root/examples/songs/night_drive.fnk"
+baseline=0
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,6 +31,7 @@ while [ $# -gt 0 ]; do
     --keys) keys="$2"; shift 2 ;;
     --soak) soak="$2"; shift 2 ;;
     --song) song="$2"; shift 2 ;;
+    --baseline) baseline=1; shift ;;
     *) positional+=("$1"); shift ;;
   esac
 done
@@ -48,6 +53,17 @@ hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 echo "== a steady note for $soak s"
+base_pid=""
+base_rec=""
+if [ "$baseline" = 1 ]; then
+  base_name="$JACK_DEFAULT_SERVER-baseline"
+  JACK_DEFAULT_SERVER="$base_name" jackd --realtime -d dummy -r 48000 -p "$period" > "$work/baseline-jackd.log" 2>&1 &
+  base_pid=$!
+  sleep 1
+  JACK_DEFAULT_SERVER="$base_name" "$record" "system:capture_1" "$((soak + 1))" "$work/baseline.raw" > "$work/baseline.txt" &
+  base_rec=$!
+  extra_cleanup() { [ -n "$base_pid" ] && kill "$base_pid" 2>/dev/null || true; tmux -L "${socket:-none}" kill-server 2>/dev/null || true; }
+fi
 "$record" "Fennick:outport 0" "$((soak + 1))" "$work/recording.raw" > "$work/record.txt" &
 rec_pid=$!
 "$fennick" tone --seconds "$soak" --hz 440 --status --audio jack --audio-log "$work/audio.log" > "$work/tone.txt" &
@@ -63,12 +79,20 @@ grep "^recorded" "$work/record.txt"
 awk -v a=$((tone_after - tone_before)) -v j=$((jack_after - jack_before)) -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
   s = t1 - t0; printf "CPU while playing: fennick %.2f %% of one core, jackd %.2f %% (over %.0f s)\n", 100 * a / hz / s, 100 * j / hz / s, s }'
 echo "audio log:"; grep -v "alsa:" "$work/audio.log" | sed 's/^/  /'
+# Whose cycle ran late, as the server tells it: a client "not finished, state = Triggered" was
+# woken and never got the processor in time (the scheduler, not its own work).
+echo "the server's xrun reports:"
+grep -E "XRun" "$work/jackd.log" | sed 's/XRun = [0-9]* usec/XRun = N usec/' | sort | uniq -c | sed 's/^/  /' || true
+if [ -n "$base_rec" ]; then
+  wait "$base_rec" || true
+  echo "the baseline (a second server, the recorder alone, at the same time): $(grep '^recorded' "$work/baseline.txt" | sed 's/.*; //')"
+fi
 echo "the recording:"
 "$analyze" gaps "$work/recording.raw" 48000 440 | sed 's/^/  /'
 
 echo "== the tracker playing $(basename "$song") for 10 s"
 socket="fennick-jack-cpu-$$"
-extra_cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; }
+extra_cleanup() { [ -n "$base_pid" ] && kill "$base_pid" 2>/dev/null || true; tmux -L "$socket" kill-server 2>/dev/null || true; }
 tmux -L "$socket" new-session -d -x 100 -y 30 \
   "env JACK_DEFAULT_SERVER='$JACK_DEFAULT_SERVER' HOME='$HOME' TERM=xterm-256color '$fennick' --audio jack '$song'"
 sleep 1

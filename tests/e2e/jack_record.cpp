@@ -141,7 +141,11 @@ int main(int argc, char** argv) {
 
   jack_status_t status{};
   Recording rec;
-  rec.client = jack_client_open("fennick_record", JackNoStartServer, &status);
+  // A server that has just started may refuse a client for a moment (while another registers).
+  for (int attempt = 0; attempt < 30 && !rec.client; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rec.client = jack_client_open("fennick_record", JackNoStartServer, &status);
+  }
   if (!rec.client) {
     std::fprintf(stderr, "jack_record: no JACK server (status 0x%x)\n", static_cast<unsigned>(status));
     return 1;
