@@ -10,7 +10,8 @@
 #     restart  the server goes away while the note plays and comes back: one notice each time,
 #              the stream opened again and the note heard after it
 #     preview  the tracker in tmux: note keys with edit mode off, each heard at the recorder;
-#              prints key-to-sound for each key, their median and range, and the xruns
+#              prints key-to-sound for each key, their median and range, and the xruns; the
+#              tracker quits with exit code 0
 set -euo pipefail
 fennick="$1"
 record="$2"
@@ -105,7 +106,7 @@ preview)
   }
   tmux -L "$tmux_socket" new-session -d -s fennick -x 100 -y 30 \
     "env JACK_DEFAULT_SERVER='$JACK_DEFAULT_SERVER' HOME='$HOME' XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' TERM=xterm-256color \
-     '$fennick' --audio jack --audio-log '$work/audio.log' '$song'; sleep 30"
+     '$fennick' --audio jack --audio-log '$work/audio.log' '$song'; echo \"exit code \$?\"; sleep 30"
   wait_for "Press any key"
   tmux -L "$tmux_socket" send-keys -t fennick x
   wait_for "Instrument:  1 (sine"
@@ -124,6 +125,7 @@ preview)
   tmux -L "$tmux_socket" send-keys -t fennick C-q
   wait_for "Are you sure"
   tmux -L "$tmux_socket" send-keys -t fennick y
+  wait_for "exit code 0"
   echo "audio log:"; cat "$work/audio.log" 2>/dev/null || true
   grep -q "playing through jack system" "$work/audio.log" || fail "the tracker did not play through the server"
   [ "$status" -eq 0 ] || fail "a key was not heard"
