@@ -84,11 +84,11 @@ class PtyCapture {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  void Start(int rows, int columns) {
+  void Start(int rows, int columns, const char* type = "xterm-256color") {
     pty_ = std::make_unique<PtyCapture>(rows, columns);
     ASSERT_TRUE(pty_->Ok());
     std::string error;
-    screen_ = TerminalScreen::Open(pty_->Out(), pty_->In(), "xterm-256color", error);
+    screen_ = TerminalScreen::Open(pty_->Out(), pty_->In(), type, error);
     ASSERT_TRUE(screen_) << error;
   }
   void TearDown() override {
@@ -156,6 +156,42 @@ TEST_F(TerminalScreenTest, CursorShownWhereTheProgramPutsIt) {
   EXPECT_NE(shown.find("\x1b[17;6H"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(Present({25, 0}).find("\x1b[?25l"), std::string::npos);
+}
+
+// Space turns edit mode on: the border colour goes from black to blue, which at 80 x 25 (no
+// frame) shows only in the cursor. Off again, and at the end, the terminal's own cursor is back.
+struct EditCursorCase {
+  const char* type;
+  const char* on;   // a sequence the switch to edit mode sends
+  const char* off;  // and one that puts the cursor back, on leaving edit mode and at the end
+};
+
+TEST_F(TerminalScreenTest, EditModeShowsInTheCursorAndIsUndoneAtTheEnd) {
+  const EditCursorCase cases[] = {
+      {"xterm-256color", "\x1b]12;#5555ff\x07\x1b[1 q", "\x1b]112\x07\x1b[2 q"},
+      {"tmux-256color", "\x1b]12;#5555ff\x07\x1b[1 q", "\x1b]112\x07\x1b[2 q"},
+      {"linux", "\x1b[?25h\x1b[?8c", "\x1b[?25h\x1b[?0c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Start(25, 80, c.type);
+    ASSERT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::Plain);
+    const platform::ScreenCursor cell{15, 8};
+    std::string first = Present(cell, 0);
+    EXPECT_EQ(first.find(c.on), std::string::npos) << "edit mode is off";
+    std::string on = Present(cell, 1);
+    EXPECT_NE(on.find(c.on), std::string::npos) << on;
+    EXPECT_EQ(Present(cell, 1), "") << "sent once";
+    std::string off = Present(cell, 0);
+    EXPECT_NE(off.find(c.off), std::string::npos) << off;
+
+    Present(cell, 1);
+    EXPECT_NE(screen_->LeaveSequence().find(c.off), std::string::npos)
+        << "the signal handlers' way out puts the cursor back too";
+    screen_.reset();
+    EXPECT_NE(pty_->Take().find(c.off), std::string::npos) << "the end puts the cursor back";
+    pty_.reset();
+  }
 }
 
 TEST(TerminalScreenTitle, TakenWhereTheEntryOrTheMultiplexerSaysSo) {

@@ -59,6 +59,23 @@ std::string Capability(const char* name) {
   return out;
 }
 
+// Edit mode's cursor: a light blue (the border's blue, lightened to show on a dark background)
+// blinking block.
+constexpr const char* kEditCursorColour = "#5555ff";
+constexpr int kEditCursorShape = 1;
+
+// A parameterised terminfo string filled in, without padding marks; "" when either is missing.
+std::string WithParameter(const std::string& capability, const char* text) {
+  if (capability.empty()) return {};
+  const char* value = tiparm(capability.c_str(), text);
+  return value ? value : std::string();
+}
+std::string WithParameter(const std::string& capability, int number) {
+  if (capability.empty()) return {};
+  const char* value = tiparm(capability.c_str(), number);
+  return value ? value : std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* in,
@@ -80,6 +97,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   }
   std::unique_ptr<TerminalScreen> self(new TerminalScreen());
   self->screen_ = screen;
+  self->out_ = out;
   set_term(screen);
   // Curses must not stop in the middle of an update to look for keys it will never read.
   typeahead(-1);
@@ -107,8 +125,18 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   std::string_view name(type);
   self->windowTitle_ = tigetflag("XT") > 0 || Capability("tsl").rfind("\x1b]", 0) == 0 ||
                        name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
+  const std::string colourOn = WithParameter(Capability("Cs"), kEditCursorColour);
+  const std::string shapeOn = WithParameter(Capability("Ss"), kEditCursorShape);
+  if (!colourOn.empty() || !shapeOn.empty()) {
+    self->editCursor_ = EditCursor::ColourAndShape;
+    self->editCursorOn_ = colourOn + shapeOn;
+    self->editCursorOff_ = (colourOn.empty() ? "" : Capability("Cr")) +
+                           (shapeOn.empty() ? "" : Capability("Se"));
+  } else if (!Capability("cvvis").empty()) {
+    self->editCursor_ = EditCursor::VeryVisible;
+  }
   self->leave_ = Capability("rmcup") + Capability("sgr0") + Capability("op") +
-                 Capability("cnorm") + "\r\n";
+                 self->editCursorOff_ + Capability("cnorm") + "\r\n";
   // The size comes from the terminal itself, not from LINES and COLUMNS left behind by a shell.
   int rows = LINES, columns = COLS;
   winsize size{};
@@ -123,18 +151,25 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
 TerminalScreen::~TerminalScreen() {
   if (screen_ == nullptr) return;
   set_term(Screen(screen_));
-  if (!isendwin()) endwin();
+  if (!isendwin()) {
+    ShowEditCursor(false);
+    endwin();
+  }
   delscreen(Screen(screen_));
 }
 
 void TerminalScreen::Suspend() {
   set_term(Screen(screen_));
-  if (!isendwin()) endwin();
+  if (!isendwin()) {
+    ShowEditCursor(false);
+    endwin();
+  }
 }
 
 void TerminalScreen::Resume() {
   set_term(Screen(screen_));
   cursorState_ = -1;
+  editCursorShown_ = -1;
   Invalidate();
   // A refresh after endwin puts curses' terminal modes and the alternate screen back.
   refresh();
@@ -315,9 +350,16 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
   }
   cellsValid_ = true;
 
+  const bool editMode = borderColour != 0;
+  const bool editCursorChanges =
+      editCursor_ == EditCursor::ColourAndShape && editCursorShown_ != (editMode ? 1 : 0);
+  if (editCursorChanges) changed = true;
+
   bool visible = cursor.Visible() && cursor.row < visibleRows_ && cursor.column >= 0 &&
                  cursor.column < VideoMemory::kColumns;
-  int wantState = visible ? 1 : 0;
+  // curs_set(2) is cvvis, curs_set(1) cnorm.
+  const int shownState = editMode && editCursor_ == EditCursor::VeryVisible ? 2 : 1;
+  int wantState = visible ? shownState : 0;
   if (visible && (cursor.row != cursorRow_ || cursor.column != cursorColumn_)) changed = true;
   if (wantState != cursorState_) changed = true;
   if (!changed) return false;
@@ -337,11 +379,28 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
   }
   wnoutrefresh(stdscr);
   doupdate();
-  if (visible && cursorState_ != 1) {
-    curs_set(1);
-    cursorState_ = 1;
+  if (editCursorChanges) ShowEditCursor(editMode);
+  if (visible && cursorState_ != shownState) {
+    curs_set(shownState);
+    cursorState_ = shownState;
   }
   return true;
+}
+
+void TerminalScreen::ShowEditCursor(bool on) {
+  if (editCursor_ != EditCursor::ColourAndShape) return;
+  // The terminal's own cursor is only put back when edit mode's has been sent.
+  if (!on && editCursorShown_ != 1) {
+    editCursorShown_ = 0;
+    return;
+  }
+  const std::string& bytes = on ? editCursorOn_ : editCursorOff_;
+  // Straight to the terminal: curses' own output has been flushed by the update before.
+  if (!bytes.empty()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    std::fflush(out_);
+  }
+  editCursorShown_ = on ? 1 : 0;
 }
 
 void TerminalScreen::Bell() {

@@ -3,6 +3,10 @@
 // border as a one-cell frame where there is room. Only cells that changed since the last Present
 // are touched, and each Present ends in one refresh.
 //
+// Edit mode (a border colour other than black) also shows in the terminal cursor, at every size:
+// its colour and shape where the terminal takes them (terminfo Cs and Ss), else the very visible
+// cursor (cvvis). The cursor is put back (Cr, Se, cnorm) whenever the terminal is handed back.
+//
 // Output only: the screen never reads the terminal (its keys are the host's business).
 #pragma once
 
@@ -44,13 +48,17 @@ class TerminalScreen {
   void Resume();
 
   // What takes the terminal out of this screen without curses: leave the alternate screen,
-  // attributes and colours off, the cursor shown. For the signal handlers.
+  // attributes and colours off, the cursor shown in its own colour and shape. For the signal
+  // handlers.
   const std::string& LeaveSequence() const { return leave_; }
 
   ColourMode Colours() const { return colourMode_; }
   // The terminal takes xterm's window-title sequences (its terminfo entry says so, or it is a
   // terminal multiplexer, whose entries do not).
   bool HasWindowTitle() const { return windowTitle_; }
+  // How edit mode shows in the cursor: its colour and shape, the very visible cursor, or not.
+  enum class EditCursor { ColourAndShape, VeryVisible, None };
+  EditCursor EditCursorKind() const { return editCursor_; }
   Layout CurrentLayout() const { return layout_; }
 
  private:
@@ -65,8 +73,10 @@ class TerminalScreen {
   void ChooseLayout();
   void DrawLayoutChrome();
   void DrawCell(int row, int column, platform::Cell cell);
+  void ShowEditCursor(bool on);
 
   void* screen_ = nullptr;  // SCREEN*, kept opaque to keep curses out of this header
+  std::FILE* out_ = nullptr;
   ColourMode colourMode_ = ColourMode::Mono;
   Layout layout_ = Layout::Plain;
   int rows_ = 0, columns_ = 0;
@@ -81,6 +91,9 @@ class TerminalScreen {
   std::array<bool, 256> pairReady_{};
   std::string leave_;
   bool windowTitle_ = false;
+  EditCursor editCursor_ = EditCursor::None;
+  std::string editCursorOn_, editCursorOff_;  // Cs + Ss, and Cr + Se
+  int editCursorShown_ = -1;                  // 1 edit mode's cursor, 0 the terminal's own
 };
 
 }  // namespace fennick::host
