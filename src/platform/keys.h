@@ -37,6 +37,9 @@ constexpr uint8_t kCtrlPgDn = 118, kCtrlPgUp = 132;
 constexpr uint8_t kAlt1 = 120, kAlt9 = 128, kAlt0 = 129;
 constexpr uint8_t kAltBackspace = 14, kAltComma = 51, kAltPeriod = 52, kAltSlash = 53,
                   kAltMinus = 130, kAltEquals = 131, kAltIns = 162;
+// Shift with an arrow key: the PC gives the plain arrow's code, so these are the program's own
+// codes, unused by the BIOS.
+constexpr uint8_t kShiftUp = 200, kShiftDown = 201, kShiftLeft = 202, kShiftRight = 203;
 constexpr uint8_t kAltKeypadStar = 55, kAltKeypadMinus = 74, kAltKeypadPlus = 78,
                   kAltKeypadSlash = 164;
 }  // namespace key

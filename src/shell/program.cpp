@@ -207,6 +207,16 @@ void TransposeKey(Tracker& t) {
   editor::TransposeNotes(t, Semitones);
 }
 
+template <int Rows, int Channels>
+void SelectKey(Tracker& t) {
+  editor::ExtendSelection(t, Rows, Channels);
+}
+
+// Del clears an open selection, else the cell under the cursor.
+void DelKey(Tracker& t) {
+  if (!editor::ClearSelection(t)) editor::ClearCell(t);
+}
+
 std::array<Command, 256> BuildAsciiTable() {
   std::array<Command, 256> table{};
   for (auto& c : table) c = {NoteOrDigit, kNoHighlight};
@@ -252,7 +262,7 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kRight] = {Plain<editor::CursorRight>, kNoHighlight};
   table[key::kDown] = {Plain<editor::RowDown>, kNoHighlight};
   table[key::kPgDn] = {Plain<editor::NextPattern>, kNoHighlight};
-  table[key::kDel] = {Plain<editor::ClearCell>, kNoHighlight};
+  table[key::kDel] = {Plain<DelKey>, kNoHighlight};
   table[key::kShiftF1] = {Plain<ToggleOctaveShiftKey>, kNoHighlight};
   table[key::kCtrlF1] = {Plain<ToggleMarksKey>, kNoHighlight};
   table[key::kCtrlPgDn] = {Plain<editor::NextSongPosition>, kNoHighlight};
@@ -270,6 +280,13 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kAltBackspace] = {Plain<DeleteRowKey<true>>, kNoHighlight};
   table[key::kAltD] = {Plain<DeleteRowKey<true>>, kNoHighlight};
   table[key::kAltX] = {Plain<editor::CutBlock>, kNoHighlight};
+  // Shift with the arrows selects a block; Alt-B makes the plain arrows do it, for terminals
+  // that send Shift's arrows as plain ones (the Linux console, screen).
+  table[key::kShiftUp] = {Plain<SelectKey<-1, 0>>, kNoHighlight};
+  table[key::kShiftDown] = {Plain<SelectKey<1, 0>>, kNoHighlight};
+  table[key::kShiftLeft] = {Plain<SelectKey<0, -1>>, kNoHighlight};
+  table[key::kShiftRight] = {Plain<SelectKey<0, 1>>, kNoHighlight};
+  table[key::kAltB] = {Plain<editor::ToggleArrowsSelect>, kNoHighlight};
   for (uint8_t k : {key::kAltEquals, key::kAltKeypadPlus}) table[k] = {Plain<TransposeKey<1>>, kNoHighlight};
   for (uint8_t k : {key::kAltMinus, key::kAltKeypadMinus}) table[k] = {Plain<TransposeKey<-1>>, kNoHighlight};
   for (uint8_t k : {key::kAltKeypadStar, key::kAltU}) table[k] = {Plain<TransposeKey<12>>, kNoHighlight};
@@ -390,7 +407,43 @@ void StartUp(Tracker& t, const StartOptions& options) {
   ShowDocumentTitle(t);
 }
 
+bool IsTransposeKey(KeyEvent k) {
+  if (!k.IsExtended()) return false;
+  for (uint8_t code : {key::kAltEquals, key::kAltKeypadPlus, key::kAltMinus, key::kAltKeypadMinus,
+                       key::kAltKeypadStar, key::kAltU, key::kAltSlash, key::kAltKeypadSlash}) {
+    if (k.scan == code) return true;
+  }
+  return false;
+}
+
+bool IsSelectKey(KeyEvent k) {
+  return k.IsExtended() && k.scan >= key::kShiftUp && k.scan <= key::kShiftRight;
+}
+
+// With Alt-B on, the plain arrows are Shift's; any other key but Alt-B ends that. A selection
+// stays open for its own keys and the transpositions; Del and Alt-X close it themselves.
+KeyEvent SelectionKey(Tracker& t, KeyEvent k) {
+  auto& e = t.editor;
+  if (e.ArrowsSelect && k.IsExtended()) {
+    switch (k.scan) {
+      case key::kUp: return KeyEvent::Extended(key::kShiftUp);
+      case key::kDown: return KeyEvent::Extended(key::kShiftDown);
+      case key::kLeft: return KeyEvent::Extended(key::kShiftLeft);
+      case key::kRight: return KeyEvent::Extended(key::kShiftRight);
+      default: break;
+    }
+  }
+  if (k != KeyEvent::Extended(key::kAltB)) e.ArrowsSelect = false;
+  const bool keepsSelection = IsSelectKey(k) || IsTransposeKey(k) || k == KeyEvent::Extended(key::kDel) ||
+                              k == KeyEvent::Extended(key::kAltX) || k == KeyEvent::Extended(key::kAltB);
+  if (!keepsSelection) e.Selecting = false;
+  return k;
+}
+
 bool DispatchKey(Tracker& t, platform::KeyEvent k) {
+  // A notice from the last command goes; the key is still this one's.
+  editor::ClearNotice(t);
+  k = SelectionKey(t, k);
   const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
   if (editor::LivePlaying(t) && StopsLivePlay(t, k)) {
     editor::StopLivePlay(t);
