@@ -56,6 +56,8 @@ void SaveInstrumentFile(InstrumentsContext& t) {
   const int code = t.Files().WriteFileSafely(platform::TypedNameToPath(typed), bytes);
   if (code != platform::dos_error::kNone) {
     ShowPromptMessage(t, PromptLineMessage("Cannot save ", typed, platform::DosErrorText(code)));
+  } else {
+    ShowPromptMessage(t, widgets::SavedMessage(typed, bytes.size(), kPromptWidth), false);
   }
 }
 

@@ -145,12 +145,12 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name) {
   t.Con().ConsoleWrite(name);
 }
 
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message) {
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep) {
   BlankPromptLine(t);
   auto& con = t.Con();
   con.ConsoleGoto(kPromptColumn, kPromptRow);
   con.SetTextColour(kWhite);
-  con.ConsoleWrite('\a');
+  if (beep) con.ConsoleWrite('\a');
   con.WriteGlyphs(message.substr(0, kPromptWidth));
   Normal(t);
   t.maker.PromptHoldsMessage = true;

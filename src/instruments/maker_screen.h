@@ -36,8 +36,8 @@ void BlankPromptLine(InstrumentsContext& t);
 // A note name (three characters) at the start of the prompt line; a failure message shown there
 // is blanked first.
 void ShowNoteName(InstrumentsContext& t, std::string_view name);
-// One line saying what failed (code page 437, at most 47 characters), with a beep. It stays
-// until the prompt line is next blanked or a note name replaces it.
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message);
+// One line saying what failed (code page 437, at most 47 characters), with a beep (or, for what
+// went well, without). It stays until the prompt line is next blanked or a note name replaces it.
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep = true);
 
 }  // namespace fennick::instruments

@@ -77,7 +77,7 @@ TEST_F(InstrumentFileTest, SavesTheTwentySevenBytesUnderTheNameExactlyAsTyped) {
   Open();
   Save("plain");
   EXPECT_EQ(Read("plain"), OurFile(song::DefaultInstrument, 16, std::string(15, ' ')));
-  EXPECT_EQ(h.Text(20, 3, 10), "plain   ") << "the typed name stays on the prompt line";
+  EXPECT_EQ(h.Text(20, 3, 26), "Saved plain, 27 bytes   ") << "the prompt line says what was written";
   EXPECT_EQ(Maker().ParamCursor, instruments::kSavePosition);
 
   h.Type("NOboe").Key(key::kEnter).Run();
