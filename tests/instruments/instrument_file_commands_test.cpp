@@ -215,5 +215,33 @@ TEST_F(InstrumentFileTest, BothFormatsRoundTripThroughTheMaker) {
   }
 }
 
+// F5 in the load's requester plays the highlighted file's instrument before anything is loaded;
+// leaving the requester puts the edited sound back on the channel.
+TEST_F(InstrumentFileTest, F5InTheLoadRequesterPlaysTheHighlightedFile) {
+  Instrument bright = song::DefaultInstrument;
+  bright[Instrument::ModCharacteristic] = 0x21;
+  Write("bright.ins", OurFile(bright, 16, "Bright         "));
+  Open();
+  const Instrument edited = Maker().EditBuffer;
+  h.Ext(key::kAltL);
+  for (int i = 0; i < 5; ++i) h.Key(key::kBackspace);
+  h.Type("*").Key(key::kEnter).Type("bright").Run();
+  auto wrote = [&](uint8_t reg, uint8_t value) {
+    for (const auto& w : h.host.OplWrites()) {
+      if (w.reg == reg && w.value == value) return true;
+    }
+    return false;
+  };
+  h.host.ClearOplWrites();
+  h.Ext(key::kF5).Run();
+  EXPECT_TRUE(wrote(0x20, 0x21)) << "the file's sound goes to channel 1's modulator";
+  EXPECT_EQ(h.tracker.replay.OplShadow[0xB0] & 0x20, 0x20) << "and its note sounds";
+  EXPECT_EQ(Maker().EditBuffer, edited) << "nothing is loaded yet";
+  h.host.ClearOplWrites();
+  h.Key(key::kEsc).Run();
+  EXPECT_EQ(Maker().EditBuffer, edited);
+  EXPECT_TRUE(wrote(0x20, edited[Instrument::ModCharacteristic])) << "the edited sound is back";
+}
+
 }  // namespace
 }  // namespace fennick
