@@ -35,6 +35,8 @@ struct EditorState {
   uint8_t SelectionAnchorChannel = 0;
   // Alt-B: the plain arrows extend the selection, for terminals that send Shift's arrows plain.
   bool ArrowsSelect = false;
+  // The first note entered with an instrument that cannot sound has said so.
+  bool SilentHintGiven = false;
   // A notice stands on the message row, to be cleared by the next key (which it does not take).
   bool NoticeShown = false;
 };
