@@ -70,7 +70,7 @@ bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path) {
     if (t.Files().ReadWholeFile(file, kInstrumentReadLimit, bytes) != platform::dos_error::kNone) return;
     const song::InstrumentReadResult read = song::ReadInstrumentFile(bytes);
     if (!read.Ok()) return;  // the load says why, should the file be chosen
-    PlayInstrumentPreview(t, read.contents.instrument);
+    PlayInstrumentPreview(t, read.contents.instrument, 0);
     previewed = true;
   };
   const bool chosen =
@@ -80,13 +80,13 @@ bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path) {
   return chosen;
 }
 
-void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes) {
+void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes, int number) {
   const int channel = t.editor.CurrentChannel;
   const int note = kPreviewNote + t.editor.OctaveShift;
   if (editor::LivePlaying(t)) {
     replay::PreviewOnSongChannel(t, channel, bytes, note);
   } else {
-    replay::LoadInstrument(t, bytes, channel, t.editor.CurrentInstrument);
+    replay::LoadInstrument(t, bytes, channel, number);
     replay::PlayNote(t, channel, note);
   }
 }

@@ -36,8 +36,9 @@ bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path);
 inline constexpr uint8_t kPreviewFileKey = platform::key::kF5;
 // C-2, or C-3 with the octave shift on.
 inline constexpr int kPreviewNote = 13;
-// `bytes` heard on the cursor's channel: loaded there and the preview note started, or during
-// live play as a preview the song's next note there ends.
-void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes);
+// `bytes` heard on the cursor's channel: loaded there (as instrument `number`, 0 for bytes that
+// are no instrument of the song) and the preview note started, or during live play as a preview
+// the song's next note there ends.
+void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes, int number);
 
 }  // namespace fennick::instruments

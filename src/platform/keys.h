@@ -19,7 +19,7 @@ namespace key {
 // ASCII codes
 constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kSpace = 32;
 constexpr uint8_t kCtrlL = 12, kCtrlQ = 17, kCtrlS = 19;
-constexpr uint8_t kCtrlF = 6, kCtrlG = 7, kCtrlP = 16, kCtrlT = 20;
+constexpr uint8_t kCtrlF = 6, kCtrlG = 7, kCtrlP = 16, kCtrlT = 20, kCtrlN = 14, kCtrlO = 15;
 // Scan codes of extended keys
 constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21,

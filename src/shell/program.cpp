@@ -10,6 +10,7 @@
 #include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/order_list.h"
+#include "editor/order_page.h"
 #include "editor/page.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
@@ -17,6 +18,7 @@
 #include "editor/row_edit.h"
 #include "editor/status_display.h"
 #include "instruments/instrument_maker.h"
+#include "instruments/instrument_page.h"
 #include "editor/undo_history.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
@@ -122,6 +124,26 @@ void LivePlayCommand(Tracker& t, KeyEvent k) {
 }
 
 void FollowCommand(Tracker& t) { editor::ToggleFollow(t); }
+
+// The main screen again after a page over it.
+void ShowMainScreenAgain(Tracker& t) {
+  DrawMainScreen(t);
+  editor::RedrawPatternView(t, t.editor.CursorRow);
+  if (editor::LivePlaying(t)) ShowLivePlayback(t);
+  editor::PlaceEditCursor(t);
+}
+
+void OrderListPageCommand(Tracker& t) {
+  editor::OrderListPage page(t);
+  editor::RunPage(t, page);
+  ShowMainScreenAgain(t);
+}
+
+void InstrumentListPageCommand(Tracker& t) {
+  instruments::InstrumentListPage page(t);
+  editor::RunPage(t, page);
+  ShowMainScreenAgain(t);
+}
 
 // ---- commands of the extended table
 
@@ -232,6 +254,8 @@ std::array<Command, 256> BuildAsciiTable() {
   // Keys that give no note and no digit in the original.
   for (uint8_t k : {key::kCtrlP, key::kCtrlT, key::kCtrlG}) table[k] = {LivePlayCommand, kNoHighlight};
   table[key::kCtrlF] = {Plain<FollowCommand>, kNoHighlight};
+  table[key::kCtrlO] = {Plain<OrderListPageCommand>, kNoHighlight};
+  table[key::kCtrlN] = {Plain<InstrumentListPageCommand>, kNoHighlight};
   return table;
 }
 
