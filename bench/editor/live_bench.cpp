@@ -1,7 +1,7 @@
 // Live play's cost: the longest a frame's work takes while 20 keys a second are typed into a
 // playing song (the interrupt's frame step, the key's command with its history step, and the
-// page's drawing of the frame), and how long the save of a 700 kB song with its sync keeps the
-// program from taking the timer interrupt (so how late a frame can come during it).
+// page's drawing of the frame), and how late a frame comes while a 700 kB song is saved with its
+// sync during live play.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <ctime>
 
 #include "editor/live_play.h"
 #include "editor/pattern_store.h"
@@ -34,6 +36,19 @@ namespace key = platform::key;
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+// The work of this thread, in microseconds of processor time: what other programs on the machine
+// take from it does not count.
+struct WorkClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<WorkClock>;
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return time_point(duration(ts.tv_sec * 1'000'000'000LL + ts.tv_nsec));
+  }
+};
+
+
 // Cursor moves, note and digit entries, Del, a voice switch, a pattern switch and back.
 const std::array<KeyEvent, 16> kKeys = {
     KeyEvent::Ascii('q'),           KeyEvent::Extended(key::kRight), KeyEvent::Ascii('3'),
@@ -44,7 +59,7 @@ const std::array<KeyEvent, 16> kKeys = {
     KeyEvent::Ascii('t')};
 
 void LiveEditing(benchmark::State& state) {
-  double longest = 0, longestStep = 0, longestKey = 0;
+  double longest = 0, longestStep = 0, longestKey = 0, longestDraw = 0;
   uint64_t frames = 0;
   for (auto _ : state) {
     host::HeadlessHost host;
@@ -62,9 +77,9 @@ void LiveEditing(benchmark::State& state) {
     std::map<uint64_t, double> work;
     const auto inner = machine.GetTimerVector();
     machine.SetTimerVector([&] {
-      const auto start = Clock::now();
+      const auto start = WorkClock::now();
       inner();
-      const double us = Micros(Clock::now() - start);
+      const double us = Micros(WorkClock::now() - start);
       longestStep = std::max(longestStep, us);
       work[machine.InterruptsTaken()] += us;
     });
@@ -79,14 +94,16 @@ void LiveEditing(benchmark::State& state) {
         const uint64_t before = machine.InterruptsTaken();
         machine.Idle(due, false);
         if (machine.InterruptsTaken() != before) {
-          const auto s = Clock::now();
+          const auto s = WorkClock::now();
           shell::ShowLivePlayback(t);
-          work[machine.InterruptsTaken()] += Micros(Clock::now() - s);
+          const double us = Micros(WorkClock::now() - s);
+          longestDraw = std::max(longestDraw, us);
+          work[machine.InterruptsTaken()] += us;
         }
       }
-      const auto s = Clock::now();
+      const auto s = WorkClock::now();
       shell::DispatchKey(t, kKeys[static_cast<size_t>(i) % kKeys.size()]);
-      const double us = Micros(Clock::now() - s);
+      const double us = Micros(WorkClock::now() - s);
       longestKey = std::max(longestKey, us);
       work[machine.InterruptsTaken()] += us;
     }
@@ -97,44 +114,90 @@ void LiveEditing(benchmark::State& state) {
   state.counters["longest_frame_us"] = longest;
   state.counters["longest_step_us"] = longestStep;
   state.counters["longest_key_us"] = longestKey;
+  state.counters["longest_draw_us"] = longestDraw;
   state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(LiveEditing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The save of a song of 243 full patterns (700 kB) with its sync: the program takes no timer
-// interrupt while it lasts, so a frame due as it starts comes this late.
-void SaveOf700kB(benchmark::State& state) {
-  host::HeadlessHost host;
+// The headless host on a real clock: emulated time is the wall time since the host was made.
+class WallClockHost : public host::HeadlessHost {
+ public:
+  bool RealTime() const override { return true; }
+  platform::PcClock Now() const {
+    const double s = std::chrono::duration<double>(Clock::now() - start_).count();
+    return static_cast<platform::PcClock>(s * platform::kPcClockHz);
+  }
+  platform::PcClock WaitUntil(platform::PcClock now, platform::PcClock until, bool) override {
+    if (until != platform::kForever && until > Now()) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(until - Now()) / platform::kPcClockHz));
+    }
+    return std::max(now, Now());
+  }
+
+ private:
+  Clock::time_point start_ = Clock::now();
+};
+
+// A song of 243 full patterns (700 kB) saved with its sync while it plays live, on a real clock:
+// how late the latest frame of the save comes (the interrupt taken after it fell due), and how
+// long the save takes. With `state.range(0)` 0 the disk wait is switched off: the save blocks
+// the program as a plain write would.
+void SaveOf700kBWhilePlaying(benchmark::State& state) {
+  WallClockHost host;
+  host.SetRecordOplWrites(false);
   platform::Machine machine(host);
+  if (state.range(0) == 0) machine.Files().SetDiskWait(nullptr);
   auto tracker = std::make_unique<Tracker>(machine);
   Tracker& t = *tracker;
-  editor::NewSong(t);
+  shell::StartUp(t, shell::StartOptions{false, std::nullopt});
   editor::EnsurePattern(t, 242);
   for (int p = 0; p < 243; ++p) {
     for (int row = 0; row < song::kRows; ++row) {
       for (int c = 0; c < song::kChannels; ++c) {
-        t.song.Patterns[p].At(row, c) = {static_cast<uint8_t>((row + p) % 36 + 1), static_cast<uint8_t>(c + 1), 0, 0, 1};
+        t.song.Patterns[p].At(row, c) = {static_cast<uint8_t>((row + p) % 36 + 1), static_cast<uint8_t>(c % 3 + 1), 0, 0, 1};
       }
     }
   }
-  const std::string dir = "/tmp/fennick-live-bench-" + std::to_string(getpid());
+  t.song.SongLength = 1;
+  editor::LoadWorkPattern(t);
+  const std::string dir = "bench-live-save-" + std::to_string(getpid());
   mkdir(dir.c_str(), 0700);
   const std::string path = dir + "/big.fnk";
-  double longest = 0;
+  double latest = 0, longestSave = 0;
   size_t bytes = 0;
+  const auto inner = machine.GetTimerVector();
+  bool saving = false;
+  platform::PcClock due = 0;
+  // `due`: when the earliest frame not yet served fell due; interrupts merged while the program
+  // was held up count from the first of them.
+  machine.SetTimerVector([&] {
+    if (saving) latest = std::max(latest, static_cast<double>(host.Now() - due) * 1000.0 / platform::kPcClockHz);
+    due = machine.NextInterruptDue();
+    inner();
+  });
+  shell::DispatchKey(t, KeyEvent::Ascii(key::kCtrlP));
   for (auto _ : state) {
-    const auto start = Clock::now();
+    // The save starts 2 ms before a frame falls due.
+    machine.WaitForInterrupt();
+    due = machine.NextInterruptDue();
+    machine.Idle(due - 2 * platform::kPcClockHz / 1000, false);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
-    const int code = t.Files().WriteFileSafely(path, image);
-    longest = std::max(longest, Micros(Clock::now() - start));
-    if (code != 0) state.SkipWithError("the save failed");
     bytes = image.size();
+    const auto start = Clock::now();
+    saving = true;
+    const int code = t.Files().WriteFileSafely(path, image);
+    longestSave = std::max(longestSave, Micros(Clock::now() - start) / 1000.0);
+    machine.WaitForInterrupt();  // the first frame after the save counts too
+    saving = false;
+    if (code != 0) state.SkipWithError("the save failed");
   }
+  editor::StopLivePlay(t);
   std::remove(path.c_str());
   rmdir(dir.c_str());
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.counters["latest_frame_ms"] = longest / 1000.0;
+  state.counters["latest_frame_late_ms"] = latest;
+  state.counters["longest_save_ms"] = longestSave;
 }
-BENCHMARK(SaveOf700kB)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SaveOf700kBWhilePlaying)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace

@@ -52,6 +52,9 @@ class Host {
   // for a key ends at `until` too, so every interrupt is taken on time. The headless host always
   // keeps `until`.
   virtual void SetTimerWorksDuringKeyWaits(bool /*on*/) {}
+  // True when emulated time follows a real clock (the terminal): then the machine lets time
+  // pass while the disk works. The headless host's time stands still meanwhile.
+  virtual bool RealTime() const { return false; }
 
   // The sound chip's data port was written: register `reg` gets `value`, the data output made in
   // PC clock `clock` (it reaches the chip at master clock 3 * clock).

@@ -156,6 +156,13 @@ Machine::Machine(Host& host)
   ports_.Attach(kOplData, &opl_);
   // The power-on handler only acknowledges the interrupt.
   timerVector_ = [this] { ports_.Out(kPicCommand, 0x20); };
+  // On a real clock the timer interrupt goes on while the disk works, at most a millisecond
+  // late in noticing that the disk is done.
+  if (host.RealTime()) {
+    dos_.SetDiskWait([this](const std::function<bool()>& done) {
+      while (!done()) Idle(std::min(NextInterruptDue(), clock_ + kPcClockHz / 1000), false);
+    });
+  }
 }
 
 Machine::~Machine() = default;

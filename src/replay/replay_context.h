@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "replay/playback_state.h"
 #include "replay/replay_state.h"
 #include "song/song.h"
 
@@ -26,6 +27,9 @@ class PlaybackListener {
   virtual void PositionStarted(uint16_t /*position*/, uint8_t /*pattern*/) {}
   // Pattern `cells` starts to play from `row`.
   virtual void PatternStarted(const song::Pattern& /*cells*/, uint16_t /*row*/) {}
+  // A row is about to start, in the state it starts from (replay/playback_state.h); told before
+  // RowStarting. Taken only while a listener is set.
+  virtual void RowStarts(const PlaybackState& /*state*/) {}
   // A row is about to start; the modal commands read their stop key here (RequestStop).
   virtual void RowStarting(ReplayContext& /*t*/) {}
   // A row has been played to its end; true stops playback there.
@@ -88,6 +92,9 @@ class ListenerInFront : public PlaybackListener {
   }
   void PatternStarted(const song::Pattern& cells, uint16_t row) override {
     if (next_) next_->PatternStarted(cells, row);
+  }
+  void RowStarts(const PlaybackState& state) override {
+    if (next_) next_->RowStarts(state);
   }
   void RowStarting(ReplayContext& t) override {
     if (next_) next_->RowStarting(t);

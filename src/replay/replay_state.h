@@ -53,6 +53,7 @@ struct ReplayState {
   std::array<uint16_t, 9> PortamentoTarget{};
   std::array<uint8_t, 9> PortamentoUp{};
   uint16_t StartRow = 0;
+  uint16_t SongPosition = 0;  // the song position Play Song is playing
   uint8_t JumpFlag = 0;
   uint16_t JumpTarget = 0;
   // The pattern being played: the sequencer's own copy, shown through the playback view.

@@ -6,6 +6,7 @@
 #include "replay/effects.h"
 #include "replay/frame_clock.h"
 #include "replay/opl_access.h"
+#include "replay/playback_state.h"
 #include "replay/note_spectrum.h"
 #include "replay/voice.h"
 #include "replay/replay_context.h"
@@ -64,6 +65,7 @@ bool StartPosition(ReplayContext& t) {
   }
   if (t.listener && !t.listener->StartPosition(t, p.nextPosition)) return false;
   p.playedPosition = p.nextPosition;
+  t.replay.SongPosition = p.playedPosition;
   p.pattern = t.song.OrderList[p.nextPosition];
   if (t.listener) t.listener->PositionStarted(p.playedPosition, p.pattern);
   ++p.nextPosition;
@@ -99,6 +101,7 @@ void StartRow(ReplayContext& t) {
   const int row = p.row;
   if (p.live) RefreshPlayedRow(t, p.pattern, row);
   ++p.rowsStarted;
+  if (t.listener) t.listener->RowStarts(TakePlaybackState(t, r.SongPosition, static_cast<uint16_t>(row)));
   UpdatePlayClock(t);
   if (t.listener) t.listener->RowStarting(t);
   ForEnabledChannels(t, [&](int k) {
@@ -278,6 +281,26 @@ std::array<uint8_t, 13> ChannelRegisters(int channel) {
           static_cast<uint8_t>(0xB0 + c)};
 }
 
+// The speed, voices and effect memory of `state`, and its registers written to the card with every
+// key-on bit cleared.
+void StartFromState(ReplayContext& t, const PlaybackState& state) {
+  auto& r = t.replay;
+  r.Speed = state.speed;
+  r.ChannelInstrument = state.channelInstrument;
+  r.ModulatorLevel = state.modulatorLevel;
+  r.CarrierLevel = state.carrierLevel;
+  r.LastEffect = state.lastEffect;
+  r.LastNote = state.lastNote;
+  r.PortamentoTarget = state.portamentoTarget;
+  r.PortamentoUp = state.portamentoUp;
+  for (int channel = 0; channel < song::kChannels; ++channel) {
+    for (uint8_t reg : ChannelRegisters(channel)) {
+      const bool keyRegister = reg >= 0xB0;
+      OplWrite(t, reg, keyRegister ? static_cast<uint8_t>(state.registers[reg] & 0x1F) : state.registers[reg]);
+    }
+  }
+}
+
 }  // namespace
 
 void BeginSongChased(ReplayContext& t, uint16_t position, uint16_t startRow) {
@@ -301,23 +324,24 @@ void BeginSongChased(ReplayContext& t, uint16_t position, uint16_t startRow) {
     r = before;
     return;
   }
-  // The state the song has there; the card gets its instruments, levels and pitches, with no
+  // The state the song has there, as a value; the rest is what it was before the walk, but for
+  // where the walk stands. The card gets each channel's instruments, levels and pitch, with no
   // note started: only the notes of the row itself and after it sound.
-  const std::array<uint8_t, 0xF6> song = r.OplShadow;
-  r.OplShadow = before.OplShadow;
-  r.NoteHit = before.NoteHit;
-  r.BarLevel = before.BarLevel;
-  r.ClockFrames = before.ClockFrames;
-  r.ClockSeconds = before.ClockSeconds;
-  r.ClockMinutes = before.ClockMinutes;
+  const PlaybackState there = TakePlaybackState(t, position, startRow);
+  const PlaybackProgress progress = r.Progress;
+  const song::Pattern played = r.PlayedPattern;
+  r = before;
+  r.Progress = progress;
   r.Progress.chasing = false;
   r.Progress.reached = false;
-  for (int channel = 0; channel < song::kChannels; ++channel) {
-    for (uint8_t reg : ChannelRegisters(channel)) {
-      const bool keyRegister = reg >= 0xB0;
-      OplWrite(t, reg, keyRegister ? static_cast<uint8_t>(song[reg] & 0x1F) : song[reg]);
-    }
-  }
+  r.PlayedPattern = played;
+  r.SongPosition = there.position;
+  // As at any row start inside a pattern.
+  r.StartRow = 0;
+  r.EndOfPattern = 0;
+  r.JumpFlag = 0;
+  r.StopRequested = 0;
+  StartFromState(t, there);
   if (t.listener) {
     t.listener->PositionStarted(r.Progress.playedPosition, r.Progress.pattern);
     t.listener->PatternStarted(r.PlayedPattern, r.Progress.row);

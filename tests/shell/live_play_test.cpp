@@ -106,7 +106,7 @@ TEST(LivePlay, AScriptedSessionIsHeardAtOnceAndGivesAFixedStream) {
   h.tracker.editor.WorkPattern = h.tracker.song.Patterns[0];
   h.host.ClearOplWrites();
   const PcClock t0 = 40 * kFrame + kFrame / 2;
-  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  const auto at = [&](double frames) { return static_cast<PcClock>(static_cast<double>(t0) + frames * kFrame); };
   const uint8_t noteKey = 'q';
   const int typedNote = editor::NoteForKey(h.tracker, noteKey);
   ASSERT_GT(typedNote, 0);
@@ -148,7 +148,7 @@ TEST(LivePlay, AScriptedSessionIsHeardAtOnceAndGivesAFixedStream) {
   // key-on, at the start and at the stop).
   EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const auto& w) { return KeyOn(w, 1) && w.value != 0x20; }),
             3);
-  EXPECT_EQ(Digest(writes), 12903607114998281240ull) << "the session's register stream changed";
+  EXPECT_EQ(Digest(writes), 6328865849949556718ull) << "the session's register stream changed";
 }
 
 // Each key (with what closes the screen it opens) pressed during live play: whether the song
@@ -195,7 +195,7 @@ TEST(LivePlay, APreviewBorrowsTheChannelUntilTheSongsNextNoteReloadsItsInstrumen
   h.tracker.editor.WorkPattern = h.tracker.song.Patterns[0];
   h.host.ClearOplWrites();
   const PcClock t0 = 40 * kFrame + kFrame / 2;
-  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  const auto at = [&](double frames) { return static_cast<PcClock>(static_cast<double>(t0) + frames * kFrame); };
   h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(0));
   h.host.Type(KeyEvent::Ascii('q'), at(10));  // edit mode off: instrument 1 on channel 0
   h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(40));
@@ -219,7 +219,7 @@ TEST(LivePlay, FollowKeepsTheCursorOnThePlayingRowUntilTheCursorIsMoved) {
   Harness h;
   h.Boot();
   const PcClock t0 = 40 * kFrame + kFrame / 2;
-  const auto at = [&](double frames) { return t0 + static_cast<PcClock>(frames * kFrame); };
+  const auto at = [&](double frames) { return static_cast<PcClock>(static_cast<double>(t0) + frames * kFrame); };
   h.host.Type(KeyEvent::Ascii(key::kCtrlP), at(0));
   h.host.Type(KeyEvent::Ascii(key::kCtrlQ), at(30.5));  // rows 0-4 played, row 4 plays
   h.host.Type(KeyEvent::Ascii('n'), at(30.6));          // and stays

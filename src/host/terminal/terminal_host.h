@@ -48,6 +48,7 @@ class TerminalHost : public platform::Host {
   void OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) override;
   void SetDocumentTitle(std::string_view document) override;
   void SetTimerWorksDuringKeyWaits(bool on) override;
+  bool RealTime() const override { return true; }
   void SetNoteKeys(std::span<const uint8_t> keysByNote) override;
   std::optional<std::string> TakeNotice() override;
 
