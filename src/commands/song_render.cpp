@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "host/chip_renderer/chip_renderer.h"
@@ -11,7 +12,9 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "replay/replay_state.h"
+#include "replay/voice.h"
 #include "replay/note_spectrum.h"
+#include "replay/playback_state.h"
 #include "shell/module_load.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
@@ -28,13 +31,6 @@ struct RenderAborted {
 struct PendingWrite {
   platform::PcClock clock;
   uint8_t reg, value;
-};
-
-// The start of a row the first pass played.
-struct RowStart {
-  uint16_t position;
-  uint16_t row;
-  platform::PcClock clock;
 };
 
 class Render : public replay::ListenerInFront {
@@ -90,43 +86,71 @@ class Render : public replay::ListenerInFront {
   uint64_t ChipSamples() const { return options_.chipSound ? chip_.Position() : silentPosition_; }
   int PassesPlayed() const { return passesPlayed_; }
   bool EndedByLimit() const { return endedByLimit_; }
-  std::optional<platform::PcClock> RepeatClock() const { return repeatClock_; }
+  std::vector<StateAt> TakePassStarts() { return std::move(passStarts_); }
+  // The first pass's rows at the places where a pass began.
+  std::vector<StateAt> FirstPassRowsAtPassStarts() const {
+    std::vector<StateAt> rows;
+    for (const StateAt& r : firstPass_) {
+      for (const StateAt& p : passStarts_) {
+        if (r.state.position == p.state.position && r.state.row == p.state.row) {
+          rows.push_back(r);
+          break;
+        }
+      }
+    }
+    return rows;
+  }
   uint16_t ChannelsUsed() const { return channelsUsed_; }
 
   bool StartPosition(replay::ReplayContext& t, uint16_t position) override {
-    if (position < played_.size() && played_[position]) {
+    const bool newPass = positionsPlayed_ == 0 || (position < played_.size() && played_[position]);
+    if (newPass) passStarts_.push_back({t.machine.Clock(), replay::TakePlaybackState(t, position, t.replay.StartRow)});
+    if (positionsPlayed_ > 0 && newPass) {
       // The song goes back to a position this pass has played: the pass ends here.
-      if (passesPlayed_ == 0) FindRepeat(position, t.replay.StartRow);
       ++passesPlayed_;
-      if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) return false;
+      if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) {
+        RingOut(t);
+        return false;
+      }
       played_.fill(false);
     }
     if (position < played_.size()) played_[position] = true;
-    position_ = position;
     row_ = t.replay.StartRow;
-    if (passesPlayed_ == 0 && row_ < song::kRows) firstPass_.push_back({position, row_, t.machine.Clock()});
     ++positionsPlayed_;
     Report();
     return true;
   }
 
+  void RowStarts(const replay::PlaybackState& state) override {
+    ListenerInFront::RowStarts(state);
+    if (passesPlayed_ == 0) firstPass_.push_back({tracker_->machine.Clock(), state});
+  }
+
   bool StopAfterRow(replay::ReplayContext& t) override {
     NoteChannelsUsed(t);
     ++row_;
-    if (passesPlayed_ == 0 && row_ < song::kRows && !t.replay.EndOfPattern) {
-      firstPass_.push_back({position_, row_, t.machine.Clock()});
-    }
     Report();
     if ((options_.frames && Frames() >= *options_.frames) ||
         (options_.seconds &&
          static_cast<double>(t.machine.Clock()) >= *options_.seconds * static_cast<double>(platform::kPcClockHz))) {
       endedByLimit_ = true;
+      RingOut(t);
       return true;
     }
     return false;
   }
 
  private:
+  // The tail: every note is released as a key-off would release it, and the voices ring out
+  // for tailSeconds of PC time before the final silencing.
+  void RingOut(replay::ReplayContext& t) {
+    if (options_.tailSeconds <= 0) return;
+    const auto tail = static_cast<platform::PcClock>(std::llround(options_.tailSeconds * platform::kPcClockHz));
+    const platform::PcClock end = t.machine.Clock() + tail;  // the key-offs are part of the tail
+    for (int k = 0; k < song::kChannels; ++k) replay::ReleaseNote(t, k);
+    while (t.machine.Clock() < end) t.machine.Idle(end, false);  // each wait ends at an interrupt
+  }
+
   void Deliver(platform::PcClock clock, uint8_t reg, uint8_t value) {
     std::string error;
     if (!sink_.RegisterWrite(clock, reg, value, error)) throw RenderAborted{error};
@@ -137,18 +161,6 @@ class Render : public replay::ListenerInFront {
       const uint64_t upTo = std::max<uint64_t>(clock / platform::kPcClocksPerChipSample, chip_.Position() + 1);
       GenerateTo(upTo);
     }
-  }
-
-  // Where the first pass began the row the song now goes back to, if it played that row.
-  void FindRepeat(uint16_t position, uint16_t row) {
-    for (const RowStart& r : firstPass_) {
-      if (r.position == position && r.row == row) {
-        repeatClock_ = r.clock;
-        break;
-      }
-    }
-    firstPass_.clear();
-    firstPass_.shrink_to_fit();
   }
 
   // The row just played: a channel that is playing and has a note in it is used.
@@ -200,10 +212,9 @@ class Render : public replay::ListenerInFront {
   int passesWanted_ = 1;  // 0: until a limit
   int passesPlayed_ = 0;
   bool endedByLimit_ = false;
-  uint16_t position_ = 0;
   uint16_t row_ = 0;
-  std::vector<RowStart> firstPass_;
-  std::optional<platform::PcClock> repeatClock_;
+  std::vector<StateAt> firstPass_;  // every row start of the first pass
+  std::vector<StateAt> passStarts_;
   uint16_t channelsUsed_ = 0;
   double fraction_ = 0;
   std::array<bool, 256> played_{};
@@ -243,7 +254,8 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     result.frames = render->Frames();
     result.passes = render->PassesPlayed();
     result.endedByLimit = render->EndedByLimit();
-    result.repeatClock = render->RepeatClock();
+    result.firstPassRows = render->FirstPassRowsAtPassStarts();
+    result.passStarts = render->TakePassStarts();
     result.channelsUsed = render->ChannelsUsed();
     // The sound covers every PC clock of the run, the last write's sample included.
     render->GenerateTo((result.endClock + platform::kPcClocksPerChipSample - 1) / platform::kPcClocksPerChipSample);
