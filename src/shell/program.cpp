@@ -394,6 +394,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   con.ConsoleWindow(1, 1, 80, 25);
   t.editor.KeyLayout = options.keyLayout;
   t.shell.OutputLine = options.outputLine;
+  t.shell.SecondKeys = options.secondKeys;
   if (options.showTitle) TitleScreen(t, options.keptWork ? &*options.keptWork : nullptr);
   t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
