@@ -28,6 +28,7 @@
 #include "replay/voice.h"
 #include "shell/autosave.h"
 #include "shell/dialogs.h"
+#include "shell/extra_room_view.h"
 #include "shell/document.h"
 #include "shell/main_screen.h"
 #include "shell/module_commands.h"
@@ -361,15 +362,20 @@ class MainPage final : public editor::Page {
   void Draw() override {
     DrawMainScreen(t_);
     editor::RedrawPatternView(t_, t_.editor.CursorRow);
+    ShowExtraRoom(t_);
   }
   bool Key(KeyEvent k) override {
     t_.shell.MessageStanding = false;
     if (DispatchKey(t_, k)) return false;
     // What the host has to tell is shown as soon as the program looks again: after each key.
     ShowHostNotices(t_);
+    ShowExtraRoom(t_);
     return true;
   }
-  void Frame() override { ShowLivePlayback(t_); }
+  void Frame() override {
+    ShowLivePlayback(t_);
+    ShowExtraRoom(t_);
+  }
 
  private:
   Tracker& t_;

@@ -242,6 +242,34 @@ TEST_F(TerminalScreenTest, EditModeShowsInTheCursorAndIsUndoneAtTheEnd) {
   }
 }
 
+// The room around the frame: 132 x 43 leaves 49 columns beside it (after a blank column) and 15
+// rows below it (after a blank row); the panels go there, once, and only what changes again.
+TEST_F(TerminalScreenTest, PanelsBesideAndBelowTheFrame) {
+  Start(43, 132);
+  EXPECT_EQ(screen_->Room(), (platform::RoomSize{49, 43, 82, 15}));
+  Present();
+  platform::ExtraRoom room;
+  room.beside.Reset(36, 43);
+  room.beside.Put(0, 0, "Order list", 0x0F);
+  room.below.Reset(80, 9);
+  room.below.Put(0, 0, "Instruments", 0x0F);
+  screen_->PresentExtra(room);
+  const std::string first = pty_->Take();
+  EXPECT_NE(first.find("Order list"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[1;84H"), std::string::npos) << "beside: row 1, column 84";
+  EXPECT_NE(first.find("\x1b[29;1H"), std::string::npos) << "below: row 29, column 1";
+  screen_->PresentExtra(room);
+  EXPECT_EQ(pty_->Take(), "") << "nothing changed, nothing sent";
+  room.beside.Put(0, 0, "X", 0x0F);
+  screen_->PresentExtra(room);
+  const std::string one = pty_->Take();
+  EXPECT_NE(one.find('X'), std::string::npos);
+  EXPECT_LT(one.size(), 40u) << one;
+
+  screen_->Resize(25, 80);
+  EXPECT_EQ(screen_->Room(), platform::RoomSize{}) << "80 x 25 has no room";
+}
+
 TEST(TerminalScreenTitle, TakenWhereTheEntryOrTheMultiplexerSaysSo) {
   // xterm-likes carry the XT capability, rxvt-unicode a status line reached by OSC; tmux and screen have
   // neither but take titles; the Linux console would print an OSC string's text.

@@ -164,6 +164,7 @@ void TerminalScreen::Resume() {
 
 void TerminalScreen::Invalidate() {
   cellsValid_ = false;
+  extraValid_ = false;
   chromeDirty_ = true;
   shownBorder_ = -1;
   clearok(curscr, TRUE);
@@ -432,7 +433,9 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
     const CellWriter writer = writer_;
     const auto shown = shown_;
     std::string scrolled = out;
-    if (cellsValid_ && ScrollMovedBands(scrolled, video)) {
+    // A scroll moves whole terminal lines: not while a panel stands beside the screen.
+    const bool besideShown = extraValid_ && shownExtra_.beside.columns > 0;
+    if (cellsValid_ && !besideShown && ScrollMovedBands(scrolled, video)) {
       PaintChanges(scrolled, video);
       const CellWriter scrolledWriter = writer_;
       const auto scrolledShown = shown_;
@@ -463,6 +466,45 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
     cursorState_ = shownState;
   }
   return true;
+}
+
+platform::RoomSize TerminalScreen::Room() const {
+  if (layout_ != Layout::Framed) return {};
+  platform::RoomSize room;
+  room.besideColumns = std::max(0, columns_ - (kFramedColumns + 1));
+  room.besideRows = rows_;
+  room.belowColumns = kFramedColumns;
+  room.belowRows = std::max(0, rows_ - (kFramedRows + 1));
+  return room;
+}
+
+void TerminalScreen::PresentExtra(const platform::ExtraRoom& room) {
+  set_term(Screen(screen_));
+  if (layout_ != Layout::Framed) return;
+  std::string out;
+  // One panel at (top, left): its cells that changed, and blanks where a larger one stood.
+  auto paint = [&](const platform::TextPanel& panel, const platform::TextPanel& shown, int top, int left) {
+    const bool same = extraValid_ && panel.columns == shown.columns && panel.rows == shown.rows;
+    if (extraValid_ && !same) {
+      for (int r = 0; r < shown.rows && top + r < rows_; ++r) {
+        for (int c = 0; c < shown.columns && left + c < columns_; ++c) writer_.Put(out, top + r, left + c, Ink{}, U' ');
+      }
+    }
+    for (int r = 0; r < panel.rows && top + r < rows_; ++r) {
+      for (int c = 0; c < panel.columns && left + c < columns_; ++c) {
+        const platform::Cell cell = panel.At(r, c);
+        if (same && shown.At(r, c) == cell) continue;
+        writer_.Put(out, top + r, left + c, CellInk(cell.attribute), platform::Cp437ToUnicode(cell.character));
+      }
+    }
+  };
+  paint(room.beside, shownExtra_.beside, 0, kFramedColumns + 1);
+  paint(room.below, shownExtra_.below, kFramedRows + 1, 0);
+  shownExtra_ = room;
+  extraValid_ = true;
+  if (out.empty()) return;
+  if (cursorRow_ >= 0) writer_.MoveTo(out, originRow_ + cursorRow_, originColumn_ + cursorColumn_);
+  Send(out);
 }
 
 void TerminalScreen::Bell() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/terminal/cell_writer.h"
+#include "platform/extra_room.h"
 #include "platform/host.h"
 #include "platform/video_memory.h"
 
@@ -40,6 +41,11 @@ class TerminalScreen {
   // Draws what changed; true when anything was sent to the terminal.
   bool Present(const platform::VideoMemory& video, platform::ScreenCursor cursor,
                uint8_t borderColour);
+  // The room around the frame (Framed layout only): the columns right of it (after one blank
+  // column) with the terminal's rows, and the rows under it (after one blank row) as wide as it.
+  platform::RoomSize Room() const;
+  // The panels in that room, what changed of them; they never touch the frame or its cells.
+  void PresentExtra(const platform::ExtraRoom& room);
   // The terminal has a new size: the next Present draws everything again.
   void Resize(int rows, int columns);
   // The terminal's contents are unknown (after a suspend): the next Present draws everything.
@@ -100,6 +106,8 @@ class TerminalScreen {
   int cursorRow_ = -1, cursorColumn_ = -1;
   std::string leave_;
   bool windowTitle_ = false;
+  platform::ExtraRoom shownExtra_;
+  bool extraValid_ = false;  // `shownExtra_` is on the terminal
   EditCursor editCursor_ = EditCursor::None;
   std::string editCursorOn_, editCursorOff_;  // Cs + Ss, and Cr + Se
   int editCursorShown_ = -1;                  // 1 edit mode's cursor, 0 the terminal's own
