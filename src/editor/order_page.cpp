@@ -148,7 +148,8 @@ void OrderListPage::TypeDigit(int digit) {
   Move(cursor_ + 1);
 }
 
-bool OrderListPage::Key(platform::KeyEvent k) {
+bool OrderListPage::Key(platform::KeyEvent key) {
+  const platform::KeyEvent k = platform::PlainArrow(key);
   if (k.IsExtended()) {
     switch (k.scan) {
       case key::kLeft: Move(cursor_ - 1); break;

@@ -339,7 +339,7 @@ bool FileRequester::Run(std::string& name) {
       problem_ = platform::dos_error::kNone;
     }
     con.ConsoleGoto(kFieldColumn + static_cast<int>(std::min<size_t>(typed_.size(), kFieldText)), kFileRow);
-    const platform::KeyEvent k = machine_.Keys().ReadKey();
+    const platform::KeyEvent k = platform::PlainArrow(machine_.Keys().ReadKey());
     if (k.IsExtended()) {
       typed_.clear();
       switch (k.scan) {

@@ -97,7 +97,8 @@ void InstrumentListPage::Move(int to) {
   DrawStatus();
 }
 
-bool InstrumentListPage::Key(platform::KeyEvent k) {
+bool InstrumentListPage::Key(platform::KeyEvent key) {
+  const platform::KeyEvent k = platform::PlainArrow(key);
   if (k.IsExtended()) {
     switch (k.scan) {
       case key::kUp: Move(cursor_ - 1); break;

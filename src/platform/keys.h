@@ -44,4 +44,17 @@ constexpr uint8_t kAltKeypadStar = 55, kAltKeypadMinus = 74, kAltKeypadPlus = 78
                   kAltKeypadSlash = 164;
 }  // namespace key
 
+// Shift's arrows as the plain ones: for the screens where Shift with an arrow means nothing more
+// (only the main screen selects with them).
+inline KeyEvent PlainArrow(KeyEvent k) {
+  if (!k.IsExtended()) return k;
+  switch (k.scan) {
+    case key::kShiftUp: return KeyEvent::Extended(key::kUp);
+    case key::kShiftDown: return KeyEvent::Extended(key::kDown);
+    case key::kShiftLeft: return KeyEvent::Extended(key::kLeft);
+    case key::kShiftRight: return KeyEvent::Extended(key::kRight);
+    default: return k;
+  }
+}
+
 }  // namespace fennick::platform

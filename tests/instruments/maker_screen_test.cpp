@@ -76,7 +76,8 @@ TEST_F(MakerTest, TheRangeRowNamesTheRangeOfTheFieldUnderTheCursor) {
   Open();
   const std::pair<std::vector<uint8_t>, std::string> walks[] = {
       {{}, "Range: 0-15"},                         // attack, operator 1
-      {{key::kDown, key::kDown, key::kDown, key::kDown, key::kDown}, "Range: 0-63"},  // volume
+      // Shift with an arrow moves as the arrow does here (only the main screen selects with it).
+      {{key::kShiftDown, key::kDown, key::kDown, key::kDown, key::kDown}, "Range: 0-63"},  // volume
       {{key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kDown}, "Range: 0-1"},
       {{key::kDown}, "Range: 0-7"},                // mod. feedback
       {{key::kDown}, "Name: up to 16 characters"},
