@@ -47,6 +47,8 @@ platform::KeySection Build() {
       {"Ctrl-P, Ctrl-T, Ctrl-G", "live play, as on the main screen: the phrase plays while the instrument is shaped",
        {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},
       {"Esc", "store the instrument and name into the song and go back to the main screen", {A(key::kEsc)}},
+      {"Ctrl-P, Ctrl-T, Ctrl-G", "live play, as on the main screen; the song plays each change from its next note",
+       {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},
   }};
 }
 
