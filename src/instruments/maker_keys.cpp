@@ -44,8 +44,6 @@ platform::KeySection Build() {
       {"Alt-S", "save the instrument to a file under a typed name", {X(key::kAltS)}},
       {"Alt-L", "load an instrument file, chosen in the file requester (F5 there plays the highlighted one)",
        {X(key::kAltL)}},
-      {"Ctrl-P, Ctrl-T, Ctrl-G", "live play, as on the main screen: the phrase plays while the instrument is shaped",
-       {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},
       {"Esc", "store the instrument and name into the song and go back to the main screen", {A(key::kEsc)}},
       {"Ctrl-P, Ctrl-T, Ctrl-G", "live play, as on the main screen; the song plays each change from its next note",
        {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},

@@ -72,9 +72,6 @@ platform::KeySection Build() {
        {X(key::kShiftUp), X(key::kShiftDown), X(key::kShiftLeft), X(key::kShiftRight)}},
       {"Alt-B", "the plain arrows select until another key (for terminals that send Shift's arrows plain)",
        {X(key::kAltB)}},
-      {"Ctrl-P, Ctrl-T, Ctrl-G", "live play: the song / the pattern looped / the song from the cursor's row; "
-                                 "any of the three stops it", {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},
-      {"Ctrl-F", "live play: the pattern view follows the playing row, or stops following it", {A(key::kCtrlF)}},
       {"Ctrl-O", "the order-list page: every song position, its pattern, the length and the restart",
        {A(key::kCtrlO)}},
       {"Ctrl-N", "the instruments page: the 31 instruments, heard, chosen, copied, opened in the maker",
