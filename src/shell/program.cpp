@@ -510,6 +510,7 @@ bool DispatchKey(Tracker& t, platform::KeyEvent k) {
 
 void MainLoop(Tracker& t) {
   ShowHostNotices(t);
+  ShowExtraRoom(t);
   MainPage page(t);
   while (page.Key(editor::ReadPageKey(t, page))) {
   }
