@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/golden_screen.h"
+#include "editor/pattern_store.h"
 #include "platform/keys.h"
 #include "song/song.h"
 #include "support/harness.h"
@@ -126,6 +127,39 @@ TEST(InstrumentListPage, SpacePlaysTheInstrumentOnTheEditorsChannelAtC2OrC3) {
   h.Key(key::kEsc).Ext(key::kShiftF1).Key(key::kCtrlN).Key(key::kSpace).Run();
   EXPECT_EQ(h.tracker.replay.OplShadow[0xB2] & 0x1C, c2Block + 4) << "an octave higher with the shift";
   EXPECT_EQ(h.tracker.editor.CurrentInstrument, 1) << "hearing one changes nothing";
+}
+
+// The order-list page during live play: a pattern number typed for the next position is what the
+// song plays there (pattern 1's note on channel 1), without stopping.
+TEST(OrderListPage, AChangeIsHeardAtOnceInLivePlay) {
+  constexpr platform::PcClock kFrame = 23863;  // 50 frames a second
+  Harness h;
+  h.Boot();
+  auto& s = h.tracker.song;
+  ASSERT_TRUE(editor::EnsurePattern(h.tracker, 1));
+  s.Patterns[1].At(0, 0) = song::PatternCell{13, 1, 0, 0, 0};
+  s.OrderList[0] = 0;
+  s.OrderList[1] = 0;
+  s.SongLength = 2;
+  h.tracker.history.Reset(h.tracker);
+  const platform::PcClock start = 10 * kFrame;
+  h.host.Type(platform::KeyEvent::Ascii(key::kCtrlP), start);
+  for (const platform::KeyEvent k : {platform::KeyEvent::Ascii(key::kCtrlO), platform::KeyEvent::Extended(key::kRight),
+                                     platform::KeyEvent::Ascii('0'), platform::KeyEvent::Ascii('1'),
+                                     platform::KeyEvent::Ascii(key::kEsc)}) {
+    h.host.Type(k, start + 20 * kFrame);
+  }
+  // Position 0 lasts 64 rows of 6 frames; position 1 starts after it.
+  const platform::PcClock secondPosition = start + 64 * 6 * kFrame;
+  h.host.Type(platform::KeyEvent::Ascii(key::kCtrlP), secondPosition + 20 * kFrame);
+  h.host.ClearOplWrites();
+  h.Run();
+  EXPECT_EQ(s.OrderList[1], 1);
+  bool keyedOn = false;
+  for (const auto& w : h.host.OplWrites()) {
+    keyedOn = keyedOn || (w.clock >= secondPosition - kFrame && w.reg == 0xB0 && (w.value & 0x20) != 0);
+  }
+  EXPECT_TRUE(keyedOn) << "pattern 1's note at position 1";
 }
 
 }  // namespace
