@@ -2,6 +2,7 @@
 #include "shell/key_help_page.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "shell/main_keys.h"
@@ -23,10 +24,20 @@ std::string Line(std::string text) {
   return text;
 }
 
-// The words for the key `code` stands for on the main screen, e.g. "F1".
+// The words for the key `code` stands for on the main screen, e.g. "F1"; of an entry naming its
+// keys one by one ("Ctrl-PgUp, Ctrl-PgDn"), the one of that code.
 std::string KeysOf(KeyEvent code) {
   for (const auto& help : MainScreenKeys().keys) {
-    if (std::find(help.codes.begin(), help.codes.end(), code) != help.codes.end()) return std::string(help.keys);
+    const auto at = std::find(help.codes.begin(), help.codes.end(), code);
+    if (at == help.codes.end()) continue;
+    std::vector<std::string> parts;
+    std::string_view rest = help.keys;
+    for (size_t comma; (comma = rest.find(", ")) != std::string_view::npos; rest.remove_prefix(comma + 2)) {
+      parts.emplace_back(rest.substr(0, comma));
+    }
+    parts.emplace_back(rest);
+    if (parts.size() == help.codes.size()) return parts[static_cast<size_t>(at - help.codes.begin())];
+    return std::string(help.keys);
   }
   return "?";
 }
