@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/cell_editing.h"
@@ -11,7 +13,10 @@
 #include "replay/effects.h"
 #include "replay/sequencer.h"
 #include "replay/voice.h"
+#include "commands/song_render.h"
+#include "song/module_file.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace fennick {
 namespace {
@@ -23,7 +28,6 @@ namespace key = platform::key;
 namespace fx = replay::effect;
 
 constexpr PcClock kFrame = 23863;  // 50 frames a second
-constexpr PcClock kRow = 7 * kFrame;
 
 void Put(Harness& h, int pattern, int row, int channel, int note, int instrument, int e = 0, int x = 0, int y = 0) {
   h.tracker.song.Patterns[pattern].At(row, channel) =
@@ -81,6 +85,62 @@ TEST(LivePlay, WithNoKeysItWritesWhatAltPWritesClockForClock) {
   ASSERT_GT(modal.size(), 150u);
   EXPECT_EQ(live.size(), modal.size());
   EXPECT_TRUE(live == modal);
+}
+
+// Collects what a render writes to the chip.
+class WriteSink : public commands::RenderSink {
+ public:
+  bool Begin(std::string&) override { return true; }
+  bool RegisterWrite(PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+    writes.push_back({clock, reg, value});
+    return true;
+  }
+  bool Samples(const int16_t*, size_t, std::string&) override { return true; }
+  std::vector<host::OplWriteRecord> writes;
+};
+
+// From the first note's key-on on, each write at its distance from it, for `span` clocks.
+std::vector<host::OplWriteRecord> FromFirstNote(const std::vector<host::OplWriteRecord>& writes, PcClock span) {
+  const auto first = std::find_if(writes.begin(), writes.end(),
+                                  [](const auto& w) { return w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20) && w.value != 0x20; });
+  std::vector<host::OplWriteRecord> out;
+  for (auto w = first; w != writes.end() && w->clock - first->clock < span; ++w) {
+    out.push_back({w->clock - first->clock, w->reg, w->value});
+  }
+  return out;
+}
+
+TEST(LivePlay, WithNoKeysItWritesWhatARenderWrites) {
+  testing::TempDir dir("live");
+  const std::string path = dir.Path() + "/song.fnk";
+  {
+    Harness maker;
+    maker.Boot();
+    BuildSong(maker);
+    const std::vector<uint8_t> image = song::WriteModule(maker.tracker.song);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  constexpr uint64_t kFrames = 250;
+  WriteSink sink;
+  commands::RenderOptions options;
+  options.songPath = path;
+  options.frames = kFrames;
+  options.chipSound = false;
+  ASSERT_TRUE(commands::RenderSong(options, sink, {}).ok);
+
+  // Live play started as the render starts Play Song: right after an interrupt.
+  Harness h;
+  h.Boot(false, path);
+  const PcClock due = h.machine.NextInterruptDue();
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), due);
+  h.host.Type(KeyEvent::Ascii(key::kCtrlP), due + (kFrames + 20) * kFrame);
+  h.Run();
+  const auto rendered = FromFirstNote(sink.writes, (kFrames - 20) * kFrame);
+  ASSERT_GT(rendered.size(), 60u);
+  EXPECT_TRUE(FromFirstNote(h.host.OplWrites(), (kFrames - 20) * kFrame) == rendered);
 }
 
 uint64_t Digest(const std::vector<host::OplWriteRecord>& writes) {
