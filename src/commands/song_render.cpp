@@ -122,6 +122,7 @@ class Render : public replay::ListenerInFront {
   }
 
   void RowStarts(const replay::PlaybackState& state) override {
+    ListenerInFront::RowStarts(state);
     if (passesPlayed_ == 0) firstPass_.push_back({tracker_->machine.Clock(), state});
   }
 

@@ -2,6 +2,11 @@
 // moves between fields and channels.
 #include "editor/cell_editing.h"
 
+#include <string>
+
+#include "editor/block.h"
+#include "replay/voice.h"
+
 #include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/pattern_view.h"
@@ -107,6 +112,13 @@ int NoteForKey(NoteLayout layout, int octaveShift, uint8_t key) {
 
 void PreviewNote(EditorContext& t, uint8_t key) { SoundNoteOfKey(t, key); }
 
+bool InstrumentCannotSound(const song::Instrument& bytes) {
+  using B = song::Instrument;
+  const bool noAttack = (bytes[B::CarAttackDecay] >> 4) == 0;
+  const bool noLevel = (bytes[B::CarScaleLevel] & 0x3F) == 63;
+  return noAttack || noLevel;
+}
+
 void EnterNote(EditorContext& t, uint8_t key) {
   const int note = SoundNoteOfKey(t, key);
   if (note == 0) return;
@@ -114,6 +126,14 @@ void EnterNote(EditorContext& t, uint8_t key) {
   cell.note = static_cast<uint8_t>(note);
   cell.instrument = static_cast<uint8_t>(t.editor.CurrentInstrument);
   RowDown(t);
+  // Once a run: a new song's instruments are all silent by design, and a first note that gives
+  // no sound should say where a sound comes from.
+  if (!t.editor.SilentHintGiven &&
+      InstrumentCannotSound(replay::PlayedInstrument(t, t.editor.CurrentInstrument))) {
+    t.editor.SilentHintGiven = true;
+    ShowNotice(t, "Instrument " + std::to_string(t.editor.CurrentInstrument) +
+                      " is silent: Alt-I shapes it; try " + std::string(kTemplateSong));
+  }
 }
 
 void EnterCellDigit(EditorContext& t, uint8_t key) {

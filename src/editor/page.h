@@ -8,6 +8,9 @@
 // them, and the page below draws again once they close.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/keys.h"
 
 namespace fennick::editor {
@@ -30,5 +33,15 @@ class Page {
 platform::KeyEvent ReadPageKey(EditorContext& t, Page& page);
 // Draws `page`, then hands it keys (and frames) until its Key returns false.
 void RunPage(EditorContext& t, Page& page);
+
+// Drawing for pages, straight into video memory (the console's position and colours stay):
+// `text` (code page 437) from 1-based `row`, `column`, cut at column 80.
+void PutText(EditorContext& t, int row, int column, std::string_view text, uint8_t attribute);
+// Every cell blank in light grey on black, the hardware cursor hidden.
+void ClearPage(EditorContext& t);
+
+// A page's change to the song is a step of its own in the history (the key that opened the page
+// holds a change open around the whole visit), and live play hears it at once.
+void CommitPageChange(EditorContext& t);
 
 }  // namespace fennick::editor

@@ -281,7 +281,7 @@ void InstrumentMaker(InstrumentsContext& t) {
   FetchInstrument(t);
   for (;;) {
     editor::ParkCursor(t);
-    const KeyEvent k = t.Keys().ReadKey();
+    const KeyEvent k = platform::PlainArrow(t.Keys().ReadKey());
     const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
     if (command.action(t, k, command.arg) == Next::Leave) break;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/extra_room.h"
 #include "platform/keys.h"
 #include "platform/video_memory.h"
 
@@ -74,6 +75,11 @@ class Host {
   // The next thing the host has to tell the user on the message line (the sound was lost, the
   // sound is back), once each and in order; nothing when there is none. UTF-8.
   virtual std::optional<std::string> TakeNotice() { return std::nullopt; }
+
+  // The room the host has around the screen now (none: nothing beside or below it), and the
+  // panels to show there, given after every Present.
+  virtual RoomSize ExtraRoomSize() const { return {}; }
+  virtual void PresentExtra(const ExtraRoom& /*room*/) {}
 };
 
 }  // namespace fennick::platform

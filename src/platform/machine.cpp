@@ -204,7 +204,10 @@ void Machine::BeforeAccess() {
   if (!inInterrupt_) TakeDueInterrupts();
 }
 
-void Machine::Present() { host_.Present(video_, console_.HardwareCursor(), BorderColour()); }
+void Machine::Present() {
+  host_.Present(video_, console_.HardwareCursor(), BorderColour());
+  host_.PresentExtra(extra_);
+}
 
 void Machine::Idle(PcClock until, bool wakeOnKey) {
   TakeDueInterrupts();

@@ -91,7 +91,7 @@ void UnhighlightMenuItem(Tracker& t) { PaintMenuItem(t, kNormalAttribute); }
 void ShowLivePlayback(Tracker& t) {
   replay::DrawPlayClock(t);
   // The spectrum's frame and colours again: a message on its bottom row has blanked them.
-  const int rows = t.shell.MessageStanding ? 3 : 4;
+  const int rows = t.shell.MessageStanding || t.editor.NoticeShown ? 3 : 4;
   auto& video = t.Video();
   for (int row = 0; row < rows; ++row) {
     video.Put(row, 42, {static_cast<uint8_t>(kVerticalLine), kLightGrey});

@@ -206,6 +206,7 @@ struct TerminalHost::Impl {
   // The last screen presented, drawn again after a resize or a continue.
   bool presented = false;
   platform::VideoMemory lastVideo;
+  platform::ExtraRoom lastExtra;
   platform::ScreenCursor lastCursor;
   uint8_t lastBorder = 0;
   // Keys posted by other threads, taken after the terminal's own.
@@ -380,7 +381,10 @@ void TerminalHost::Impl::Service() {
     } else {
       screen->Invalidate();
     }
-    if (presented) screen->Present(lastVideo, lastCursor, lastBorder);
+    if (presented) {
+      screen->Present(lastVideo, lastCursor, lastBorder);
+      screen->PresentExtra(lastExtra);
+    }
     ShowTitle();
   }
   if (c.shutdown || hangup) {
@@ -526,6 +530,17 @@ void TerminalHost::Present(const platform::VideoMemory& video, platform::ScreenC
   // The border is blue while edit mode is on; the title says so where no frame shows it.
   m.editMode = borderColour != 0;
   m.ShowTitle();
+}
+
+platform::RoomSize TerminalHost::ExtraRoomSize() const {
+  return impl_->open ? impl_->screen->Room() : platform::RoomSize{};
+}
+
+void TerminalHost::PresentExtra(const platform::ExtraRoom& room) {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  if (!(m.lastExtra == room)) m.lastExtra = room;
+  m.screen->PresentExtra(room);
 }
 
 void TerminalHost::Bell() {
