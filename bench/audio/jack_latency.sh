@@ -19,6 +19,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
+# First of all: it may start this script again in a /dev/shm of its own.
+# shellcheck source=../../tests/e2e/jack_server.sh
+source "$root/tests/e2e/jack_server.sh"
 period=128
 keys=20
 soak=300
@@ -46,8 +49,6 @@ echo "== key-to-sound, $keys keys, $period-frame periods at 48000 Hz"
 JACK_E2E_KEYS="$keys" "$root/tests/e2e/jack_e2e.sh" "$fennick" "$record" "$analyze" preview "$period" \
   "$root/tests/data/e2e/sine.fnk" | grep -E "^(jackd|recorded [0-9.]* s at|key|FAIL)" || true
 
-# shellcheck source=../../tests/e2e/jack_server.sh
-source "$root/tests/e2e/jack_server.sh"
 start_jack_server bench "$period" >/dev/null
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
