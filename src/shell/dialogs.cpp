@@ -8,6 +8,7 @@
 #include "editor/status_display.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
+#include "song/song.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
@@ -146,7 +147,7 @@ void FrameRateDialog(Tracker& t) {
   const platform::ConsolePosition field = con.ConsoleWhere();
   const bool entered = widgets::NumberInput(t.machine, rate, 100);
   // The timer cannot run slower than 19 frames a second: the song keeps the rate it plays at.
-  t.song.FrameRate = replay::UsableFrameRate(entered ? rate : t.song.FrameRate);
+  t.song.FrameRate = song::UsableFrameRate(entered ? rate : t.song.FrameRate);
   if (t.song.FrameRate != rate && t.song.FrameRate <= 255) {
     con.ConsoleGoto(field.column, field.row);
     con.ConsoleWrite(static_cast<long>(t.song.FrameRate), 3);
