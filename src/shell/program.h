@@ -56,7 +56,7 @@ void MainLoop(Tracker& t);
 // program is to end.
 bool DispatchKey(Tracker& t, platform::KeyEvent key);
 void ShutDown(Tracker& t);
-// What a fatal stop does before it reports: timer, vector, border and voices put back.
+// The first part of a shutdown: timer, vector, border and voices put back.
 void PutMachineBack(Tracker& t);
 
 }  // namespace fennick::shell

@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (song.OrderList[200] != 7 || song.InstrumentNames[3].length != 5) std::abort();
-  if (WriteModule(song).size() != kModuleHeaderSize + kPatternBytes * song.PatternCount()) std::abort();
+  if (WriteModule(song).size() !=
+      kModuleHeaderSize + kPatternBytes * song.PatternCount() + (NeedsNamesBlock(song) ? kNamesBlockSize : 0)) {
+    std::abort();
+  }
   return 0;
 }
