@@ -2,6 +2,7 @@
 // for the user, without the file name), and the contents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,5 +31,8 @@ struct FormatResult {
     return r;
   }
 };
+
+// "1 byte", "27 bytes": sizes in the reasons and notes of every format.
+inline std::string ByteCount(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 }  // namespace fennick::song

@@ -28,8 +28,6 @@ constexpr Instrument::Byte kSbiOrder[11] = {
     Instrument::CarWaveSelect,     Instrument::FeedbackConnection,
 };
 
-std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 InstrumentReadResult Refuse(std::string reason) {
   return InstrumentReadResult::Refused(FormatStatus::Damaged, std::move(reason));
 }
@@ -48,14 +46,14 @@ InstrumentReadResult ReadOwn(std::span<const uint8_t> bytes) {
   c.name.characters.fill(' ');
   if (!in.Read(c.instrument.bytes.data(), sizeof(Instrument)) || !in.ReadByte(length) ||
       !in.Read(c.name.characters.data(), kStoredNameCharacters)) {
-    return Refuse("file too short: " + Bytes(bytes.size()) + ", needs 27");
+    return Refuse("file too short: " + ByteCount(bytes.size()) + ", needs 27");
   }
   if (length > 16) {
     c.warnings.push_back("name length " + std::to_string(length) + " taken as 16");
   }
   c.name.length = std::min<uint8_t>(length, 16);
   if (in.Remaining() > 0) {
-    c.warnings.push_back("the file has " + Bytes(bytes.size()) + "; those after the 27th are ignored");
+    c.warnings.push_back("the file has " + ByteCount(bytes.size()) + "; those after the 27th are ignored");
   }
   return r;
 }
@@ -64,7 +62,7 @@ InstrumentReadResult ReadSbi(std::span<const uint8_t> bytes) {
   ByteReader in(bytes);
   std::optional<std::span<const uint8_t>> nameField, registers;
   if (!in.Skip(sizeof kSbiSignature) || !(nameField = in.Take(kSbiNameBytes)) || !(registers = in.Take(11))) {
-    return Refuse("SBI file too short: " + Bytes(bytes.size()) + ", needs 47");
+    return Refuse("SBI file too short: " + ByteCount(bytes.size()) + ", needs 47");
   }
   InstrumentReadResult r;
   InstrumentFileContents& c = r.contents;

@@ -48,8 +48,6 @@ const Signature* FindSignature(std::span<const uint8_t> text) {
   return nullptr;
 }
 
-std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 AmigaModReadResult Fail(FormatStatus status, std::string reason) {
   return AmigaModReadResult::Refused(status, std::move(reason));
 }
@@ -105,8 +103,8 @@ void AddWarnings(AmigaModContents& c, uint8_t storedSongLength, const CellCounts
   }
   if (counts.oddFlt8Entries > 0) {
     c.warnings.push_back(std::to_string(counts.oddFlt8Entries) +
-                         (counts.oddFlt8Entries == 1 ? " order entry is odd" : " order entries are odd") +
-                         "; an FLT8 pattern is a pair of 4-channel patterns, so each plays the pair it is in");
+                         (counts.oddFlt8Entries == 1 ? " order entry is odd; it plays" : " order entries are odd; each plays") +
+                         " the FLT8 pattern pair it falls in");
   }
   if (counts.unknownPeriods > 0) {
     c.warnings.push_back(std::to_string(counts.unknownPeriods) +
@@ -127,7 +125,7 @@ AmigaModReadResult ReadAmigaMod(std::span<const uint8_t> bytes) {
   ByteReader in(bytes);
   if (bytes.size() < kModHeaderSize) {
     return Fail(FormatStatus::NotThisFormat,
-                "not an Amiga MOD: the file has " + Bytes(bytes.size()) + ", the header alone needs 1084");
+                "not an Amiga MOD: the file has " + ByteCount(bytes.size()) + ", the header alone needs 1084");
   }
   AmigaModReadResult result;
   AmigaModContents& c = result.contents;
@@ -158,7 +156,7 @@ AmigaModReadResult ReadAmigaMod(std::span<const uint8_t> bytes) {
   if (bytes.size() < needed) {
     return Fail(FormatStatus::Damaged, "damaged Amiga MOD: cut short, its " + std::to_string(patternCount) +
                                            (patternCount == 1 ? " pattern needs " : " patterns need ") +
-                                           Bytes(needed) + ", the file has " + Bytes(bytes.size()));
+                                           ByteCount(needed) + ", the file has " + ByteCount(bytes.size()));
   }
 
   try {

@@ -41,8 +41,6 @@ ModuleReadResult Refuse(const Layout& l, const std::string& what) {
   return Fail(FormatStatus::Damaged, "damaged: " + what);
 }
 
-std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 bool ReadHeaderFields(ByteReader& in, ModuleContents& c) {
   return in.Read(c.orders.data(), c.orders.size()) && in.ReadLe16(c.storedPatternCount) &&
          in.ReadByte(c.songLength) && in.ReadByte(c.restartPosition) &&
@@ -87,7 +85,7 @@ void ReadNamesBlock(ByteReader& in, ModuleContents& c) {
   const size_t after = in.Remaining();
   if (after == 0) return;
   if (!in.Peeks(std::span<const uint8_t>(kNamesTag, std::min(after, sizeof kNamesTag)))) {
-    c.warnings.push_back("the " + Bytes(after) + " after the last pattern are no names block and are ignored");
+    c.warnings.push_back("the " + ByteCount(after) + " after the last pattern are no names block and are ignored");
     return;
   }
   if (after < kNamesBlockSize) {
@@ -102,7 +100,7 @@ void ReadNamesBlock(ByteReader& in, ModuleContents& c) {
   }
   c.hasLastNames = true;
   if (in.Remaining() > 0) {
-    c.warnings.push_back("the " + Bytes(in.Remaining()) + " after the names block are ignored");
+    c.warnings.push_back("the " + ByteCount(in.Remaining()) + " after the names block are ignored");
   }
 }
 
@@ -148,14 +146,14 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
   }
 
   if (!ReadInstrumentsAndNames(in, c) || !ReadHeaderFields(in, c)) {
-    return Refuse(layout, "header needs " + Bytes(layout.headerSize) + ", file has " + std::to_string(bytes.size()));
+    return Refuse(layout, "header needs " + ByteCount(layout.headerSize) + ", file has " + std::to_string(bytes.size()));
   }
   if (c.storedPatternCount == 0 || c.storedPatternCount > kMaxPatterns) {
     return Refuse(layout, "pattern count " + std::to_string(c.storedPatternCount) + ", must be 1 to 256");
   }
   const size_t needed = layout.headerSize + kPatternBytes * c.storedPatternCount;
   if (bytes.size() < needed) {
-    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + Bytes(needed) + ", file has " +
+    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + ByteCount(needed) + ", file has " +
                               std::to_string(bytes.size()));
   }
 
