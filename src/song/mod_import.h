@@ -39,7 +39,7 @@ inline constexpr size_t kLargestModPrefix = kModHeaderSize + 256 * 64 * 8 * 4;
 struct AmigaModContents {
   int channels = 4;
   uint8_t songLength = 1;  // 1..128: above 128 already taken as 128
-  std::array<uint8_t, kModOrderPositions> orders{};  // of 8-channel patterns (FLT8: entry div 2)
+  std::array<uint8_t, kModOrderPositions> orders{};  // pattern numbers (FLT8: the file's entry div 2)
   // Patterns 0..n-1, n being 1 + the highest order entry the song length plays, converted.
   std::vector<std::unique_ptr<Pattern>> patterns;
   // What was mended or left out, one sentence each, for the user.
