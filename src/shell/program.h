@@ -48,8 +48,8 @@ struct StartOptions {
   std::string examplesDirectory;
 };
 
-// Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal
-// run-time error (its code). The screen holds the last lines written when it returns.
+// Runs the program until a confirmed quit or a requested shutdown (exit code 0 either way). The
+// screen holds the last lines written when it returns.
 int RunFennick(Tracker& t, const StartOptions& options);
 
 // The steps of start-up up to the main loop, and the main loop itself; for tests and renders
