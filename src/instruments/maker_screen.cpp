@@ -123,6 +123,25 @@ void PaintCursorArea(InstrumentsContext& t, int position, bool highlighted) {
   for (int column = area.first; column <= area.last; ++column) {
     t.Video().PutAttribute(area.row - 1, column - 1, attribute);
   }
+  if (highlighted) ShowFieldRange(t, position);
+}
+
+std::string FieldRangeText(int position) {
+  if (position >= 0 && position < song::kParamCount) {
+    return "Range: 0-" + std::to_string(song::ParamTable[static_cast<size_t>(position)].maximum);
+  }
+  if (position == kNamePosition) return "Name: up to " + std::to_string(kNameWidth) + " characters";
+  return {};
+}
+
+void ShowFieldRange(InstrumentsContext& t, int position) {
+  // Straight into video memory: the console's position and colours stay where the maker has them.
+  std::string text = FieldRangeText(position);
+  text.resize(kRangeWidth, ' ');
+  for (int i = 0; i < kRangeWidth; ++i) {
+    t.Video().Put(kRangeRow - 1, kRangeColumn - 1 + i,
+                  {static_cast<uint8_t>(text[static_cast<size_t>(i)]), kNormalAttribute});
+  }
 }
 
 void MoveCursorTo(InstrumentsContext& t, int position) {
@@ -145,12 +164,12 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name) {
   t.Con().ConsoleWrite(name);
 }
 
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message) {
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep) {
   BlankPromptLine(t);
   auto& con = t.Con();
   con.ConsoleGoto(kPromptColumn, kPromptRow);
   con.SetTextColour(kWhite);
-  con.ConsoleWrite('\a');
+  if (beep) con.ConsoleWrite('\a');
   con.WriteGlyphs(message.substr(0, kPromptWidth));
   Normal(t);
   t.maker.PromptHoldsMessage = true;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/block.h"
 #include "editor/pattern_store.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -28,6 +29,19 @@ void ReportFailedSave(Tracker& t, const std::string& typedName, int code) {
       t.machine, widgets::FitMessage("Cannot save ", typedName, ": " + platform::DosErrorText(code) + " - press a key"));
 }
 
+constexpr std::size_t kNothingSaved = static_cast<std::size_t>(-1);
+constexpr std::size_t kSaveRowWidth = 70;  // the message row's columns a save blanks
+
+// The message row blanked as the save leaves it, then, after a write, what was written: the
+// name as typed (no extension is added, so a missing one shows) and the size, until the next key.
+void ShowSaveResult(Tracker& t, const std::string& typedName, std::size_t saved) {
+  widgets::ClearMessageRow(t.machine, kSaveRowWidth);
+  if (saved != kNothingSaved) {
+    editor::ShowNotice(t, widgets::SavedMessage(typedName, saved, kSaveRowWidth));
+  }
+  editor::PlaceEditCursor(t);
+}
+
 }  // namespace
 
 // "Filename: " and the 60-column field on the message row; true with the name when one was
@@ -44,6 +58,7 @@ bool AskFileName(Tracker& t, std::string& name) {
 }
 
 void SaveModule(Tracker& t) {
+  std::size_t saved = kNothingSaved;
   std::string name;
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
@@ -54,10 +69,10 @@ void SaveModule(Tracker& t) {
       ReportFailedSave(t, name, code);
     } else {
       SongIsFile(t, path);
+      saved = image.size();
     }
   }
-  widgets::ClearMessageRow(t.machine, 70);
-  editor::PlaceEditCursor(t);
+  ShowSaveResult(t, name, saved);
 }
 
 song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r) {
@@ -67,6 +82,7 @@ song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r) {
 }
 
 void SaveCompressed(Tracker& t) {
+  std::size_t saved = kNothingSaved;
   std::string name;
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
@@ -80,10 +96,11 @@ void SaveCompressed(Tracker& t) {
     } else if (int code = t.Files().WriteFileSafely(platform::TypedNameToPath(name), packed.contents.bytes);
                code != platform::dos_error::kNone) {
       ReportFailedSave(t, name, code);
+    } else {
+      saved = packed.contents.bytes.size();
     }
   }
-  widgets::ClearMessageRow(t.machine, 70);
-  editor::PlaceEditCursor(t);
+  ShowSaveResult(t, name, saved);
 }
 
 namespace {
