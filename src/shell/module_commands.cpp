@@ -91,13 +91,13 @@ void SaveCompressed(Tracker& t) {
       // The writer's reason is too long for the row: the size says it.
       widgets::ShowMessageAndWait(
           t.machine, widgets::FitMessage("Cannot save ", name,
-                                         ": would be " + std::to_string(packed.size) + " bytes, over " +
+                                         ": would be " + std::to_string(packed.contents.size) + " bytes, over " +
                                              std::to_string(song::kCompressedBufferSize) + " - press a key"));
-    } else if (int code = t.Files().WriteFileSafely(platform::TypedNameToPath(name), packed.bytes);
+    } else if (int code = t.Files().WriteFileSafely(platform::TypedNameToPath(name), packed.contents.bytes);
                code != platform::dos_error::kNone) {
       ReportFailedSave(t, name, code);
     } else {
-      saved = packed.bytes.size();
+      saved = packed.contents.bytes.size();
     }
   }
   ShowSaveResult(t, name, saved);

@@ -32,25 +32,14 @@ bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std
     error = path + ": cannot read: " + platform::DosErrorText(code);
     return false;
   }
-  song::ModuleReadResult read = song::ReadModule(bytes);
-  if (!read.Ok()) {
-    error = path + ": " + read.reason;
+  song::FormatResult<song::ModuleLoaded> loaded = song::LoadModule(bytes, t.song);
+  if (!loaded.Ok()) {
+    error = path + ": " + loaded.reason;
     return false;
   }
-  std::vector<std::string> notes = std::move(read.contents.warnings);
-  const bool hasFrameRate = read.contents.hasFrameRate;
-  const uint16_t stored = read.contents.frameRate;
-  if (hasFrameRate && replay::UsableFrameRate(stored) != stored) {
-    const uint16_t usable = replay::UsableFrameRate(stored);
-    notes.push_back("frame rate " + std::to_string(stored) + (usable > stored ? " raised to " : " lowered to ") +
-                    std::to_string(usable) +
-                    (usable > stored ? ", the slowest the timer takes" : ", the fastest the tracker plays"));
-    read.contents.frameRate = usable;
-  }
-  song::ApplyModule(std::move(read.contents), t.song);
-  AfterLoad(t, hasFrameRate);
+  AfterLoad(t, loaded.contents.hasFrameRate);
   SongIsFile(t, path);
-  if (warnings) *warnings = std::move(notes);
+  if (warnings) *warnings = std::move(loaded.contents.warnings);
   return true;
 }
 
@@ -66,7 +55,7 @@ bool ImportModFile(Tracker& t, const std::string& path, std::string& error, std:
     return false;
   }
   AfterLoad(t, false);
-  if (warnings) *warnings = std::move(imported.warnings);
+  if (warnings) *warnings = std::move(imported.contents.warnings);
   return true;
 }
 
