@@ -13,6 +13,7 @@
 
 #include "commands/command_line.h"
 #include "commands/render_command.h"
+#include "support/render_fixture.h"
 
 namespace fennick {
 namespace {
@@ -83,23 +84,7 @@ std::vector<std::string> Gd3Strings(const std::string& vgm) {
   return strings;
 }
 
-struct RenderOutputTest : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("fennick_out_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  int Render(std::vector<std::string> args) {
-    args.insert(args.begin(), "render");
-    ::testing::internal::CaptureStderr();
-    const int code = commands::RunCommandLine(args);
-    err = ::testing::internal::GetCapturedStderr();
-    return code;
-  }
-  std::string err;
-};
+using RenderOutputTest = testing::RenderCommandTest;
 
 TEST_F(RenderOutputTest, StandardOutputThroughAPipeHoldsTheSameSoundAsAFile) {
   const std::string wav = (dir / "song.wav").string(), flac = (dir / "song.flac").string();

@@ -22,6 +22,7 @@
 #include "opl2/script.h"
 #include "replay/effects.h"
 #include "song/module_file.h"
+#include "support/render_fixture.h"
 
 namespace fennick {
 namespace {
@@ -146,22 +147,7 @@ constexpr double kVgmRate = 44100.0;
 // Frames of the 50 Hz timer in 1/44 100 s.
 constexpr double kFrame = 23863.0 / 1193180.0 * kVgmRate;
 
-struct VgmTest : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("fennick_vgm_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int Render(std::vector<std::string> args) {
-    args.insert(args.begin(), "render");
-    ::testing::internal::CaptureStderr();
-    const int code = commands::RunCommandLine(args);
-    err = ::testing::internal::GetCapturedStderr();
-    return code;
-  }
+struct VgmTest : testing::RenderCommandTest {
   std::string WriteSong(const song::Song& s, const std::string& name) {
     const auto bytes = song::WriteModule(s);
     const fs::path p = dir / name;
@@ -169,7 +155,6 @@ struct VgmTest : ::testing::Test {
                                              static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
-  std::string err;
 };
 
 // The writes of the script and of the file are the same, in the same order, each at its own
