@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "support/run_command.h"
 
 namespace fennick {
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome RunFennick(const std::vector<std::string>& args) {
-  ::testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  const int code = commands::RunCommandLine(args);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using Outcome = testing::CommandOutcome;
+using testing::RunFennick;
 
 // FENNICK_KEYS set for the life of the object.
 class KeysVariable {

@@ -18,6 +18,7 @@
 #include "host/audio_fake_backend.h"
 #include "host/midi_fake_backend.h"
 #include "song/module_file.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "text/printable.h"
 
@@ -70,18 +71,8 @@ std::string Unsafe(const std::string& printed) {
   return "";
 }
 
-struct Printed {
-  int code;
-  std::string out, err;
-};
-
-Printed RunFennick(const std::vector<std::string>& args) {
-  ::testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  const int code = commands::RunCommandLine(args);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using Printed = testing::CommandOutcome;
+using testing::RunFennick;
 
 // What a function printing to a FILE* printed.
 template <typename F>
