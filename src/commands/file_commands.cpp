@@ -55,20 +55,21 @@ int RunImport(const ImportOptions& options) {
   try {
     Session s;
     Tracker& t = *s.tracker;
+    shell::LoadFailure failure;
     std::string error;
     std::vector<std::string> warnings;
     if (options.instrumentsFrom) {
       // Only the instruments, their names and the frame rate are taken from that song.
       Session from;
-      if (!shell::LoadModuleFile(*from.tracker, *options.instrumentsFrom, error, &warnings)) return Fail(kCommand, error);
+      if (!shell::LoadModuleFile(*from.tracker, *options.instrumentsFrom, failure, &warnings)) {
+        return Fail(kCommand, failure.Line());
+      }
       Warn(kCommand, *options.instrumentsFrom, warnings);
       t.song.Instruments = from.tracker->song.Instruments;
       t.song.InstrumentNames = from.tracker->song.InstrumentNames;
       t.song.FrameRate = from.tracker->song.FrameRate;
     }
-    if (!shell::ImportModFile(t, options.modPath, error, &warnings)) {
-      return Fail(kCommand, error == song::kBadModFormat ? options.modPath + ": " + error : error);
-    }
+    if (!shell::ImportModFile(t, options.modPath, failure, &warnings)) return Fail(kCommand, failure.Line());
     Warn(kCommand, options.modPath, warnings);
     const std::vector<uint8_t> image = song::WriteModule(t.song);
     if (!Write(t, options.outPath, image, error)) return Fail(kCommand, error);
@@ -83,9 +84,10 @@ int RunCompress(const CompressOptions& options) {
   try {
     Session s;
     Tracker& t = *s.tracker;
+    shell::LoadFailure failure;
     std::string error;
     std::vector<std::string> warnings;
-    if (!shell::LoadModuleFile(t, options.songPath, error, &warnings)) return Fail(kCommand, error);
+    if (!shell::LoadModuleFile(t, options.songPath, failure, &warnings)) return Fail(kCommand, failure.Line());
     Warn(kCommand, options.songPath, warnings);
     for (int channel : options.mute) {
       if (t.replay.ChannelEnabled[static_cast<size_t>(channel)] == 1) replay::ToggleVoice(t, channel);

@@ -145,13 +145,8 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name) {
   t.Con().ConsoleWrite(name);
 }
 
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message) {
-  BlankPromptLine(t);
-  auto& con = t.Con();
-  con.ConsoleGoto(kPromptColumn, kPromptRow);
-  con.SetTextColour(kWhite);
-  con.ConsoleWrite('\a');
-  con.WriteGlyphs(message.substr(0, kPromptWidth));
+void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message) {
+  widgets::ShowMessageAndWait(t.machine, message, widgets::MessagePlace{kPromptColumn, kPromptRow, kPromptWidth, true});
   Normal(t);
   t.maker.PromptHoldsMessage = true;
 }

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "widgets/message_line.h"
+
 namespace fennick::instruments {
 
 struct InstrumentsContext;
@@ -36,8 +38,9 @@ void BlankPromptLine(InstrumentsContext& t);
 // A note name (three characters) at the start of the prompt line; a failure message shown there
 // is blanked first.
 void ShowNoteName(InstrumentsContext& t, std::string_view name);
-// One line saying what failed (code page 437, at most 47 characters), with a beep. It stays
-// until the prompt line is next blanked or a note name replaces it.
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message);
+// What failed or was mended, on the prompt line by the message line's rule in its 47 columns:
+// the lines before the last each wait for a key; the last stays, with no key asked for, until
+// the prompt line is next blanked or a note name replaces it.
+void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message);
 
 }  // namespace fennick::instruments
