@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 #include "host/headless/headless_host.h"
 #include "replay/replay_context.h"
 #include "platform/keys.h"

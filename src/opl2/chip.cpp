@@ -65,7 +65,7 @@ void Chip::Reset() {
   rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
-  csmOverflow_ = csmRelease_ = INT64_MAX;
+  csmOverflow_ = csmRelease_ = csmStart_ = INT64_MAX;
   csmPreset_ = 0;
   csmOn_ = false;
   lastClock_ = 0;
@@ -238,6 +238,10 @@ void Chip::ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp) {
   } else if (csmOverflow_ == INT64_MAX) {
     // The count runs from the preset up to 256, one tick per kTimer1Step samples.
     csmOverflow_ = Timers::FirstTick(comp, Timers::kTimer1Step) + Timers::kTimer1Step * (255 - csmPreset_);
+    // The start loads the preset with the same load pulse an overflow reloads it with, in the
+    // computation after the one the start bit is in force from; in CSM mode that pulse keys too.
+    csmStart_ = comp + 1;
+    nextEventComp_ = std::min(nextEventComp_, csmStart_);
   }
 }
 
@@ -248,7 +252,7 @@ void Chip::CatchUpCsm(int64_t comp) {
   csmOverflow_ += period * ((comp - csmOverflow_ + period - 1) / period);
 }
 
-// In CSM mode each timer-1 overflow keys every operator (of every slot that sees CSM on) for the
+// In CSM mode each load pulse of timer 1 (its start, and each overflow) keys every operator (of every slot that sees CSM on) for the
 // computation of the overflow's sample alone: a key-on restart, and a release from the next one on
 // unless the channel or a drum keeps the key.
 void Chip::RunCsm(int64_t comp) {
@@ -261,8 +265,11 @@ void Chip::RunCsm(int64_t comp) {
       }
   }
   CatchUpCsm(comp);
-  if (csmOn_ && comp == csmOverflow_) {
-    csmOverflow_ += Timers::kTimer1Step * (256 - csmPreset_);
+  const bool overflow = comp == csmOverflow_;
+  const bool start = comp == csmStart_;
+  if (start) csmStart_ = INT64_MAX;
+  if (overflow) csmOverflow_ += Timers::kTimer1Step * (256 - csmPreset_);
+  if (csmOn_ && (overflow || start)) {
     for (int s = 0; s < kSlots; ++s)
       if (reg::Csm(slots_[s].r08)) {
         slots_[s].csmKey = 1;

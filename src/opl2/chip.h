@@ -10,8 +10,8 @@
 // its copy before the copy of its own pass. So a write landing mid-sample reaches some slots in
 // this computation and the rest in the next, as on the die.
 //
-// CSM mode (reg 08 bit 7): each timer-1 overflow keys every operator for the computation of that
-// sample. Not modelled: the LSI test bits of reg 01.
+// CSM mode (reg 08 bit 7): each load pulse of timer 1 (its start and each overflow) keys every
+// operator for the computation of that sample. Not modelled: the LSI test bits of reg 01.
 #pragma once
 
 #include <algorithm>
@@ -160,12 +160,13 @@ class Chip {
   // brought up to date (CatchUpCsm) before the preset or CSM mode changes.
   int64_t csmOverflow_ = INT64_MAX;  // computation of a timer-1 overflow (INT64_MAX: stopped)
   int64_t csmRelease_ = INT64_MAX;   // computation from which the CSM key is off again
+  int64_t csmStart_ = INT64_MAX;     // computation of the load pulse of a timer-1 start
   uint8_t csmPreset_ = 0;
   bool csmOn_ = false;               // some slot sees CSM mode on
   void ApplyCsmTimerWrite(uint8_t reg, uint8_t value, int64_t comp);
   void CatchUpCsm(int64_t comp);
   void RunCsm(int64_t comp);
-  int64_t NextCsmEvent() const { return std::min(csmOn_ ? csmOverflow_ : INT64_MAX, csmRelease_); }
+  int64_t NextCsmEvent() const { return std::min({csmOn_ ? csmOverflow_ : INT64_MAX, csmRelease_, csmStart_}); }
 
   std::array<QueuedWrite, kQueueCapacity> queue_{};
   size_t queueHead_ = 0;

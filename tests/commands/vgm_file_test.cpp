@@ -16,7 +16,7 @@
 #include "commands/command_line.h"
 #include "commands/song_render.h"
 #include "commands/vgm_file.h"
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 #include "opl2/script.h"
 #include "replay/effects.h"
 #include "song/module_file.h"

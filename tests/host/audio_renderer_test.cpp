@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 #include "host/audio/spsc_ring.h"
 
 namespace fennick::host {

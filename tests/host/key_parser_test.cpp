@@ -1,6 +1,6 @@
 // The terminal's key bytes to PC key codes: the sequences of the common terminals, the Esc
 // timeout on both sides, UTF-8 text, and input that must produce no key at all.
-#include "host/terminal/key_parser.h"
+#include "host/keys/key_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 #include "platform/keys.h"
 #include "support/harness.h"
 

@@ -1,4 +1,4 @@
-// CSM mode: timer-1 overflows key every operator.
+// CSM mode: timer 1's load pulses (its start and its overflows) key every operator.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,10 +12,10 @@ constexpr int kCarrier = 3;
 
 // Channel 0's carrier with AR 15 and RR 15 and its key off; timer 1 with preset F0 (16 ticks of 4
 // samples) started at position 1000: it overflows at 1062 (the 16th tick from 1002, the first
-// tick two samples after the start), then every 64 samples. Each overflow in CSM mode restarts the
-// operator in the computation of its sample (the only one with the key), so the computations that
-// leave it in the attack state are the overflows.
-TEST(Opl2Csm, EachTimerOneOverflowKeysTheOperatorsForOneComputation) {
+// tick two samples after the start), then every 64 samples. In CSM mode the start's load pulse
+// (in computation 1001) and each overflow restart the operator in that computation (the only one
+// with the key), so the computations that leave it in the attack state are those.
+TEST(Opl2Csm, EachTimerOneLoadPulseKeysTheOperatorsForOneComputation) {
   struct Write {
     int position;
     uint8_t reg, value;
@@ -26,17 +26,22 @@ TEST(Opl2Csm, EachTimerOneOverflowKeysTheOperatorsForOneComputation) {
     std::vector<int> keyed;
   };
   const Case cases[] = {
-      {"csm on", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}}, {1062, 1126, 1190, 1254}},
+      {"csm on", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}}, {1001, 1062, 1126, 1190, 1254}},
       {"csm off", {{1000, 0x04, 0x01}}, {}},
       {"timer stopped", {{990, 0x08, 0x80}}, {}},
-      {"timer 1 masked still keys", {{990, 0x08, 0x80}, {1000, 0x04, 0x41}}, {1062, 1126, 1190, 1254}},
-      {"new preset from the next reload", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1070, 0x02, 0xE0}}, {1062, 1126, 1254}},
-      {"csm switched off", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1130, 0x08, 0x00}}, {1062, 1126}},
+      {"timer 1 masked still keys", {{990, 0x08, 0x80}, {1000, 0x04, 0x41}}, {1001, 1062, 1126, 1190, 1254}},
+      {"new preset from the next reload", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1070, 0x02, 0xE0}}, {1001, 1062, 1126, 1254}},
+      {"csm switched off", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1130, 0x08, 0x00}}, {1001, 1062, 1126}},
       {"csm switched on later", {{1000, 0x04, 0x01}, {1150, 0x08, 0x80}}, {1190, 1254}},
       {"preset changed before csm", {{1000, 0x04, 0x01}, {1070, 0x02, 0xE0}, {1130, 0x08, 0x80}}, {1254}},
-      {"timer stopped again", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1190, 0x04, 0x00}}, {1062, 1126}},
+      {"timer stopped again", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1190, 0x04, 0x00}}, {1001, 1062, 1126}},
       {"restarted: the count starts over", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1100, 0x04, 0x00}, {1103, 0x04, 0x01}},
-       {1062, 1166, 1230, 1294}},
+       {1001, 1062, 1104, 1166, 1230, 1294}},
+      {"start bit rewritten while running", {{990, 0x08, 0x80}, {1000, 0x04, 0x01}, {1100, 0x04, 0x01}}, {1001, 1062, 1126, 1190, 1254}},
+      {"irq reset with the start bit starts nothing", {{990, 0x08, 0x80}, {1000, 0x04, 0x81}}, {}},
+      {"timer 2 alone", {{990, 0x08, 0x80}, {1000, 0x04, 0x02}}, {}},
+      {"csm set just after the start", {{1000, 0x04, 0x01}, {1002, 0x08, 0x80}}, {1062, 1126, 1190, 1254}},
+      {"csm set just before the start", {{998, 0x08, 0x80}, {1000, 0x04, 0x01}}, {1001, 1062, 1126, 1190, 1254}},
       {"channel keyed: no restart", {{990, 0x08, 0x80}, {995, 0xB0, 0x32}, {1000, 0x04, 0x01}}, {995}},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@
 
 #include "host/audio/audio_clock.h"
 #include "host/audio/audio_device.h"
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 #include "host/audio/resampler.h"
 #include "host/audio/spsc_ring.h"
 #include "host/audio/underrun_detector.h"

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <optional>
 
-#include "host/terminal/key_parser.h"
+#include "host/keys/key_parser.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_type.h"
 #include "host/terminal/window_title.h"

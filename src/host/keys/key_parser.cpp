@@ -1,7 +1,7 @@
 // The terminal's key bytes read as PC key codes: a small recursive-descent reader over the
 // pending bytes that yields a key (a named key or a character, with modifiers) per sequence, then
 // one table lookup from key and modifiers to the BIOS code.
-#include "host/terminal/key_parser.h"
+#include "host/keys/key_parser.h"
 
 #include <array>
 #include <vector>

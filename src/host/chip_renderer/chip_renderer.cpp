@@ -1,5 +1,5 @@
 // Offline use of the chip renderer: a whole trace of writes to samples.
-#include "host/audio/chip_renderer.h"
+#include "host/chip_renderer/chip_renderer.h"
 
 namespace fennick::host {
 
