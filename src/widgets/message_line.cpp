@@ -13,10 +13,11 @@ namespace {
 constexpr int kMessageRow = 4;
 constexpr std::string_view kEllipsis = "...";
 constexpr std::string_view kColon = ": ";
-// A name is not shortened below this ("/tmp/a.../x.fnk" still says which file)...
+// A name is not shortened below this ("/tmp/a.../x.fnk" still says which file), nor below what
+// keeps its own file name whole, as long as that takes at most half the row...
 constexpr size_t kShortestName = 16;
 // ...and, on the first of several lines, leaves a quarter of the row (up to this much) to the
-// reason beside it.
+// words beside it when the first reason cannot stand there whole.
 constexpr size_t kFirstLineReason = 20;
 
 size_t Less(size_t a, size_t b) { return a > b ? a - b : 0; }
@@ -33,6 +34,13 @@ std::string Numbering(size_t k, size_t n, bool afterHead) {
 }
 
 size_t Digits(size_t n) { return std::to_string(n).size(); }
+
+size_t ShortestName(std::string_view name, size_t width) {
+  const size_t slash = name.rfind('/');
+  const size_t base = slash == std::string_view::npos ? name.size() : name.size() - slash;
+  const size_t keepsBase = base + 2 + kEllipsis.size();  // two characters of the start, "...", "/base"
+  return std::min(name.size(), std::max(kShortestName, keepsBase <= width / 2 ? keepsBase : 0));
+}
 
 std::string Compose(std::string_view head, std::string_view chunk, std::string_view prompt) {
   std::string line(head);
@@ -96,10 +104,18 @@ std::vector<std::string> LayOutLines(const std::string& lead, const std::string&
     const size_t headFixed = lead.size() + (!lead.empty() && !name.empty() ? 1 : 0) + numbering +
                              (firstHasHead ? 1 : 0) + prompt.size();
     const size_t forNameAndWords = Less(width, headFixed + kColon.size());
+    // The name whole when it leaves room for words; shortened so that the first reason stands
+    // whole beside it when that is possible; otherwise to leave a part of the row to the words.
+    const size_t shortest = ShortestName(name, width);
+    const size_t firstReason = reasons.empty() ? 0 : reasons[0].size();
     const size_t forWords = std::min(kFirstLineReason, width / 4);
     size_t nameRoom = name.size();
-    if (name.size() + forWords > forNameAndWords) {
-      nameRoom = std::max(Less(forNameAndWords, forWords), std::min(name.size(), kShortestName));
+    if (name.size() + firstReason <= forNameAndWords) {
+      nameRoom = name.size();
+    } else if (firstReason + shortest <= forNameAndWords) {
+      nameRoom = forNameAndWords - firstReason;
+    } else if (name.size() + forWords > forNameAndWords) {
+      nameRoom = std::max(Less(forNameAndWords, forWords), shortest);
     }
     nameRoom = std::min(nameRoom, Less(width, headFixed));  // the head and the prompt always fit
     const std::string head = Join(lead, ShortenName(name, nameRoom));
@@ -143,7 +159,7 @@ std::vector<std::string> LayOutMessage(const Message& message, size_t width, std
     const std::string whole = Compose(Join(lead, name), reason, keyPrompt);
     if (whole.size() <= width) return {whole};
     const size_t nameRoom = Less(width, whole.size() - name.size());
-    if (!name.empty() && nameRoom >= std::min(name.size(), kShortestName)) {
+    if (!name.empty() && nameRoom >= ShortestName(name, width)) {
       return {Compose(Join(lead, ShortenName(name, nameRoom)), reason, keyPrompt)};
     }
   }

@@ -95,6 +95,20 @@ bool ShowsName(std::string_view shown, std::string_view name, size_t wholeBase) 
   return base.size() > wholeBase || shown.find(base) != std::string_view::npos;
 }
 
+bool ChunksFollowReasons(const std::vector<std::string>& chunks, const std::vector<std::string>& reasons) {
+  size_t next = 0;
+  if (next < chunks.size() && chunks[next].empty()) ++next;
+  for (const std::string& reason : reasons) {
+    std::string gathered;
+    while (next < chunks.size() && gathered.size() < reason.size()) {
+      if (chunks[next].empty()) return false;
+      gathered += (gathered.empty() ? "" : " ") + chunks[next++];
+    }
+    if (gathered != reason) return false;
+  }
+  return next == chunks.size();
+}
+
 std::string Joined(const std::vector<std::string>& reasons) {
   std::string text;
   for (const std::string& r : reasons) {

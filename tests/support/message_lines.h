@@ -33,6 +33,10 @@ MessageParts TakeApart(const std::vector<std::string>& lines, std::string_view l
 // `wholeBase` characters.
 bool ShowsName(std::string_view shown, std::string_view name, size_t wholeBase = 20);
 
+// Whether the reason parts of the lines are the reasons, word for word, each reason from the
+// start of a line of its own (the first line may hold no words).
+bool ChunksFollowReasons(const std::vector<std::string>& chunks, const std::vector<std::string>& reasons);
+
 // The reasons as one text, joined by one blank.
 std::string Joined(const std::vector<std::string>& reasons);
 
