@@ -128,6 +128,15 @@ TEST_F(InstrumentFileTest, AFailedSaveSaysWhyOnThePromptLineAndChangesNothing) {
   EXPECT_EQ(h.Text(20, 3, 49), "C-2" + std::string(44, ' '));
 }
 
+TEST_F(InstrumentFileTest, ANameTypedAfterAFailureStandsOnABlankPromptLine) {
+  Open();
+  Save("no-such-folder/a-sound-with-a-long-name.ins");
+  ASSERT_EQ(h.Text(20, 45, 49), "found") << h.Text(20, 3, 49);  // the message fills the line
+  h.Ext(key::kAltS).Type("abc").Run();
+  EXPECT_EQ(h.Text(20, 3, 49), "abc" + std::string(44, ' '));
+  h.Key(key::kEsc).Run();
+}
+
 TEST_F(InstrumentFileTest, LoadingReplacesTheWorkingCopiesAndSendsThemButNotTheSong) {
   const Instrument piano{{0x31, 0x21, 0x01, 0xF2, 0xF3, 0x35, 0x16, 0x00, 0x01, 0x4F, 0x00}};
   Write("piano.ins", OurFile(piano, 20, "Grand piano    "));
