@@ -21,8 +21,10 @@
 //
 // Names and reasons are UTF-8 as they come (paths, texts of the song library); the message line
 // shows them in code page 437. Anything that tells the user something on the message line —
-// later additions included — goes through ShowMessageAndWait, or LayOutMessage for another place
-// of the same kind (the instrument maker's prompt line).
+// later additions included — goes through ShowMessageAndWait with a Message; a place of another
+// width gives its MessagePlace (the instrument maker's prompt line), and a screen that must not
+// stop for a key (one that stays live while a song plays) takes the lines from LayOutMessage
+// and shows them in turn itself.
 #pragma once
 
 #include <string>
