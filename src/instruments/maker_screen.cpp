@@ -13,7 +13,6 @@ namespace fennick::instruments {
 namespace {
 
 constexpr int kLightGrey = 7;
-constexpr int kWhite = 15;
 constexpr int kBlack = 0;
 constexpr uint8_t kNormalAttribute = 0x07;
 constexpr uint8_t kHighlightAttribute = 0x1F;  // white on blue
