@@ -2,11 +2,11 @@
 #include "commands/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <filesystem>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +29,13 @@ constexpr uint64_t kMostFrames = 1000000000ULL;
 constexpr int kMostLoops = 1000;
 constexpr double kMostFadeSeconds = 600, kMostGainDb = 60;
 constexpr int kFewestBufferMs = 1, kMostBufferMs = 500;
+
+// Whether a name leads to a directory; a name that cannot be looked up (missing, a link loop)
+// is left to the writer, which says why.
+bool IsDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // The sound options the tracker and the tone command share.
 void AddAudioOptions(CLI::App& app, host::AudioOptions& audio) {
@@ -247,7 +254,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
-    if (render->parsed() && std::filesystem::is_directory(p.render.outPath)) {
+    if (render->parsed() && IsDirectory(p.render.outPath)) {
       throw CLI::ValidationError(p.render.outPath, "is a directory");
     }
     if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {

@@ -35,6 +35,33 @@ std::string Join(const std::string& directory, const std::string& file) {
   return directory.empty() || directory.back() == '/' ? directory + file : directory + "/" + file;
 }
 
+// The longest file name the file systems the program runs on take, in bytes.
+constexpr size_t kNameMax = 255;
+
+// `stem` + `tail`, the stem shortened (at a character boundary, keeping at least one) so that
+// the whole fits kNameMax; "" when the tail alone leaves no room.
+std::string FittedName(const std::string& stem, const std::string& tail) {
+  if (stem.size() + tail.size() <= kNameMax) return stem + tail;
+  if (tail.size() >= kNameMax) return {};
+  size_t keep = kNameMax - tail.size();
+  while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;  // not inside a character
+  if (keep == 0) return {};
+  return stem.substr(0, keep) + tail;
+}
+
+// The recovery file's name for the k-th choice: "song.fnk", "song (2).fnk", ... each within
+// kNameMax (an extension too long to keep counts as part of the stem).
+std::string CandidateName(const std::string& name, int k) {
+  const size_t dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : "";
+  const std::string suffix = k == 1 ? "" : " (" + std::to_string(k) + ")";
+  std::string fitted = FittedName(stem, suffix + extension);
+  if (fitted.empty()) fitted = FittedName(name, suffix);
+  return fitted;
+}
+
 std::string ReasonOf(const std::error_code& ec) {
   return platform::DosErrorText(platform::DosCodeFromErrno(ec.value(), true));
 }
@@ -88,13 +115,9 @@ void RecoveryFiles::Recovered(const std::string& path, const std::string& name) 
 
 std::string RecoveryFiles::FileFor(const std::string& name) {
   if (auto it = files_.find(name); it != files_.end()) return it->second;
-  const size_t dot = name.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && dot > 0;
-  const std::string stem = hasExtension ? name.substr(0, dot) : name;
-  const std::string extension = hasExtension ? name.substr(dot) : "";
-  std::string chosen = name;
+  std::string chosen = CandidateName(name, 1);
   for (int k = 1; k < 1000; ++k) {
-    const std::string candidate = k == 1 ? name : stem + " (" + std::to_string(k) + ")" + extension;
+    const std::string candidate = CandidateName(name, k);
     const bool ours = std::any_of(files_.begin(), files_.end(), [&](const auto& f) { return f.second == candidate; });
     std::error_code ec;
     if (!ours && !fs::exists(Join(directory_, candidate), ec)) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "opl2/script.h"
 #include "opl2/timing.h"
 #include "opl2/wav.h"
+#include "platform/file_replacement.h"
 #include "shell/program.h"
 
 namespace fennick::commands {
@@ -239,14 +241,21 @@ int RunVgmRender(const RenderCommandLine& cl) {
 
 int RunRender(const RenderCommandLine& cl) {
   if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl);
-  if (cl.stemsDir && fs::exists(*cl.stemsDir) && !fs::is_directory(*cl.stemsDir)) {
-    return Fail(*cl.stemsDir + ": is not a directory");
+  if (cl.stemsDir) {
+    struct stat st {};
+    if (stat(cl.stemsDir->c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail(*cl.stemsDir + ": is not a directory");
+    } else if (errno != ENOENT) {
+      return Fail(*cl.stemsDir + ": " + FileErrorText(errno));  // made below when missing
+    }
   }
   std::vector<std::string> written;
   // A failure leaves nothing behind: the files this command has already finished go too.
   auto failAndRemove = [&written](const std::string& error) {
     for (const auto& path : written) {
-      if (IsRegularFile(path)) std::remove(path.c_str());
+      // The file a link led to, not the link.
+      std::string target;
+      if (platform::ResolveWriteTarget(path, target) == 0 && IsRegularFile(target)) std::remove(target.c_str());
     }
     return Fail(error);
   };

@@ -4,15 +4,14 @@
 
 #include <sndfile.h>
 #include <soxr.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "platform/file_replacement.h"
 
 namespace fennick::commands {
 
@@ -27,28 +26,6 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The name to write under: a temporary one beside the target, unless the target exists and is
-// not a regular file (a device or a pipe), which is written in place.
-std::string WritingName(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return path;
-  return path + ".partial-" + std::to_string(getpid());
-}
-
-bool PutInPlace(const std::string& temp, const std::string& path, std::string& error) {
-  if (temp == path) return true;
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot write: " + FileErrorText(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-void RemoveUnfinished(const std::string& temp, const std::string& path) {
-  if (!temp.empty() && temp != path) std::remove(temp.c_str());
-}
-
 }  // namespace
 
 std::string FileErrorText(int err) {
@@ -61,7 +38,9 @@ std::string FileErrorText(int err) {
     case ENOSPC: return "disk full";
     case EDQUOT: return "disk quota exceeded";
     case EISDIR: return "is a directory";
-    case ENXIO: return "no program reads from this pipe";
+    case ENXIO:
+    case EPIPE: return "no program reads from this pipe";
+    case ELOOP: return "symbolic link loop";
     case EFBIG: return "file too large for the file system";
     case ENAMETOOLONG: return "name too long";
     case EIO: return "input/output error on the device";
@@ -92,47 +71,27 @@ bool SoundFormatFor(const std::string& path, SoundFormat& format) {
 }
 
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = path + ": cannot create: is a directory";
+  platform::FileReplacement file;
+  if (int err = file.Open(path)) {
+    error = path + ": cannot create: " + FileErrorText(err);
     return false;
   }
-  const std::string temp = WritingName(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = path + ": cannot create: " + FileErrorText(errno);
+  if (int err = file.Write(bytes); err != 0 || (err = file.Commit()) != 0) {
+    error = path + ": cannot write: " + FileErrorText(err);
     return false;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = path + ": cannot write: " + FileErrorText(n < 0 ? errno : ENOSPC);
-      ::close(fd);
-      RemoveUnfinished(temp, path);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    error = path + ": cannot write: " + FileErrorText(errno);
-    RemoveUnfinished(temp, path);
-    return false;
-  }
-  return PutInPlace(temp, path, error);
+  return true;
 }
 
 struct SoundFileWriter::Impl {
-  std::string path, temp;
+  std::string path;
+  platform::FileReplacement out;
   SoundFormat format;
   double inputRate;
   uint32_t labelRate, outputRate;
   SNDFILE* file = nullptr;
   soxr_t resampler = nullptr;
   std::vector<int16_t> converted;
-  bool finished = false;
   bool rf64 = false;
   uint64_t wavLimitBytes = kWavLimitBytes;
   uint64_t dataBytes = 0;
@@ -207,7 +166,6 @@ uint64_t SoundFileWriter::Clipped() const {
 SoundFileWriter::~SoundFileWriter() {
   if (impl_->resampler) soxr_delete(impl_->resampler);
   if (impl_->file) sf_close(impl_->file);
-  if (!impl_->finished) RemoveUnfinished(impl_->temp, impl_->path);
 }
 
 bool SoundFileWriter::Open(std::string& error) {
@@ -229,25 +187,17 @@ bool SoundFileWriter::Open(std::string& error) {
   info.channels = 1;
   const int major = m.format == SoundFormat::Flac ? SF_FORMAT_FLAC : m.rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
   info.format = major | SF_FORMAT_PCM_16;
-  struct stat st {};
-  if (stat(m.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = m.path + ": cannot create: is a directory";
-    return false;
-  }
-  m.temp = WritingName(m.path);
   // Opened here, so that a failure has its reason; a pipe without a reader is refused at once.
-  const int fd = ::open(m.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = m.path + ": cannot create: " + FileErrorText(errno);
-    m.temp.clear();
+  if (int err = m.out.Open(m.path)) {
+    error = m.path + ": cannot create: " + FileErrorText(err);
     return false;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  m.file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  // The descriptor stays the replacement's: it is synced and renamed after the library is done.
+  errno = 0;
+  m.file = sf_open_fd(m.out.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (!m.file) {
-    error = m.path + ": cannot create: " + (errno != 0 ? FileErrorText(errno) : std::string("the sound library refused it"));
-    RemoveUnfinished(m.temp, m.path);
-    m.temp.clear();
+    error = m.path + ": cannot write: " + (errno != 0 ? FileErrorText(errno) : std::string("the sound library refused it"));
+    m.out.Abandon();
     return false;
   }
   return true;
@@ -269,8 +219,10 @@ bool SoundFileWriter::Finish(std::string& error) {
     error = m.path + ": cannot write: " + (errno != 0 ? FileErrorText(errno) : std::string(sf_error_number(closed)));
     return false;
   }
-  if (!PutInPlace(m.temp, m.path, error)) return false;
-  m.finished = true;
+  if (int err = m.out.Commit()) {
+    error = m.path + ": cannot write: " + FileErrorText(err);
+    return false;
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 // Writing the chip's samples to a sound file: WAV or FLAC (chosen by the name's extension),
-// 16-bit mono, at the chip's own rate or resampled to another. The file appears under its name
-// only when it is complete: it is written under a temporary name beside it and renamed at the
-// end (a target that is not a regular file, such as /dev/null, is written in place).
+// 16-bit mono, at the chip's own rate or resampled to another. Every file is written as a save
+// is (platform/file_replacement.h): through its links, under a temporary name beside the target
+// renamed onto it only when complete (a device or a pipe, such as /dev/null, is written in
+// place).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // DOS file services on POSIX, with the machine's own current directory.
 #include "platform/dos.h"
 
+#include "platform/file_replacement.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +33,8 @@ std::string DosErrorText(int code) {
     case dos_error::kNoMemory: return "not enough memory";
     case dos_error::kIsDirectory: return "is a directory";
     case dos_error::kNoReader: return "no program reads from this pipe";
+    case dos_error::kLinkLoop: return "symbolic link loop";
+    case dos_error::kNameTooLong: return "name too long";
     default: return "error " + std::to_string(code);
   }
 }
@@ -41,9 +43,9 @@ int DosCodeFromErrno(int err, bool pathPart) {
   switch (err) {
     case 0: return dos_error::kNone;
     case ENOENT: return pathPart ? dos_error::kPathNotFound : dos_error::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return dos_error::kPathNotFound;
+    case ENOTDIR: return dos_error::kPathNotFound;
+    case ENAMETOOLONG: return dos_error::kNameTooLong;
+    case ELOOP: return dos_error::kLinkLoop;
     case EISDIR: return dos_error::kIsDirectory;
     case EACCES:
     case EPERM:
@@ -102,54 +104,8 @@ int OpenNoWait(const std::string& path, int flags) {
   return fd;
 }
 
-// While it lives, a write into a pipe whose reader has gone fails with EPIPE instead of raising
-// SIGPIPE, whose default action would end the program without putting the terminal back.
-class PipeSignalBlock {
- public:
-  PipeSignalBlock() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigemptyset(&pending);
-    wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous_) == 0;
-  }
-  ~PipeSignalBlock() {
-    if (!blocked_) return;
-    // Take the signal our own write raised before the mask goes back, so it is never delivered.
-    if (brokenPipe_ && !wasPending_) {
-      const timespec none{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  PipeSignalBlock(const PipeSignalBlock&) = delete;
-  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
-  void SawBrokenPipe() { brokenPipe_ = true; }
-
- private:
-  sigset_t pipe_;
-  sigset_t previous_;
-  bool wasPending_ = false;
-  bool blocked_ = false;
-  bool brokenPipe_ = false;
-};
-
 int WriteAll(int fd, const uint8_t* data, size_t count) {
-  PipeSignalBlock block;
-  while (count > 0) {
-    ssize_t n = ::write(fd, data, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EPIPE) block.SawBrokenPipe();
-      return DosCodeFromErrno(errno);
-    }
-    if (n == 0) return dos_error::kDiskFull;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return dos_error::kNone;
+  return DosCodeFromErrno(WriteAllTo(fd, data, count));
 }
 
 // Who this process writes as, to tell read-only files from the permission bits without a
@@ -307,48 +263,10 @@ int Dos::ReadWholeFile(const std::string& name, size_t maxBytes, std::vector<uin
 
 int Dos::WriteFileSafely(const std::string& typedName, std::span<const uint8_t> bytes) {
   if (typedName.empty()) return dos_error::kFileNotFound;
-  const std::string name = ExpandName(typedName);
-  struct stat st{};
-  bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe: written in place, never replaced by a file.
-    int fd = OpenNoWait(name, O_WRONLY);
-    if (fd < 0) return -fd;
-    int code = WriteAll(fd, bytes.data(), bytes.size());
-    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = DosCodeFromErrno(errno);
-    return code;
-  }
-  const std::string dir = DirectoryOf(name);
-  const std::string base = name.substr(name.find_last_of('/') + 1);
-  if (base.empty()) return dos_error::kPathNotFound;
-  std::string temp = dir;
-  if (temp != "/") temp += '/';
-  temp += '.';
-  temp += base;
-  temp += ".XXXXXX";
-  std::vector<char> tempName(temp.begin(), temp.end());
-  tempName.push_back('\0');
-  int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-  if (fd < 0) return OpenFailure(name, errno);
-  // Keep the permissions of the file being replaced, or the usual ones for a new file.
-  mode_t mode = 0666;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  int code = WriteAll(fd, bytes.data(), bytes.size());
-  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    code = DosCodeFromErrno(errno);
-  }
-  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = DosCodeFromErrno(errno);
-  if (code == 0 && ::rename(tempName.data(), name.c_str()) != 0) code = DosCodeFromErrno(errno);
-  if (code != 0) ::unlink(tempName.data());
-  return code;
+  const int err = ReplaceFile(ExpandName(typedName), bytes);
+  // DOS refuses to create a file under a directory's name as it refuses any other denied write.
+  if (err == EISDIR) return dos_error::kAccessDenied;
+  return DosCodeFromErrno(err, true);
 }
 
 bool Dos::MatchMask(const std::string& mask, const std::string& name) {

@@ -4,8 +4,9 @@
 // other. Failures carry the DOS codes the program reports:
 //   2 file not found, 3 path not found, 5 access denied, 100 read past end of file,
 //   101 disk full (write failed), 152 drive not ready (device failure), 203 no memory,
-// and two of this system's own for what DOS had no word for:
-//   240 is a directory (where a file was wanted), 241 no program reads the pipe.
+// and this system's own for what DOS had no word for:
+//   240 is a directory (where a file was wanted), 241 no program reads the pipe,
+//   242 symbolic link loop (a name whose links never end in a file), 243 name too long.
 // The operations return the code (0 = success); what truly cannot go on throws FatalError, which
 // the program's entry turns into the run-time error report after putting the machine back.
 #pragma once
@@ -28,6 +29,8 @@ constexpr int kDriveNotReady = 152;
 constexpr int kNoMemory = 203;
 constexpr int kIsDirectory = 240;
 constexpr int kNoReader = 241;
+constexpr int kLinkLoop = 242;
+constexpr int kNameTooLong = 243;
 }  // namespace dos_error
 
 // What cannot go on: reported as "Runtime error <code> at <location>." and the exit code.
@@ -98,10 +101,10 @@ class Dos {
   int ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
     return ReadWholeFile(name, kDefaultReadLimit, bytes);
   }
-  // Writes a whole file so that a failure never destroys what was there: a regular file (or a
-  // new name) is written to a temporary file in the same directory and renamed over the target
-  // only when complete; a target that is not a regular file (a device, a pipe) is written in
-  // place and never replaced.
+  // Writes a whole file as platform::ReplaceFile does (file_replacement.h): through its links,
+  // to a temporary file beside the target renamed onto it only when complete, so a failure never
+  // destroys what was there; a device or a pipe is written in place. An existing file that may
+  // not be written, or a directory, is 5 (access denied).
   int WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes);
 
   // Every entry of a directory in one pass, in the order the file system gives them, without

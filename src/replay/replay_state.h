@@ -10,13 +10,14 @@
 
 namespace fennick::replay {
 struct ReplayContext;
+struct PlaybackState;
 }
 
 namespace fennick::replay {
 
-// Lets a caller that is not the user end Play Song (the render command ends a song where it
-// would repeat itself, or after a time limit). The sequencer asks it at two points and plays on
-// unchanged when no observer is set.
+// Lets a caller that is not the user follow and end Play Song (the render command ends a song
+// where it would repeat itself, or after a time limit). The sequencer asks it at two points,
+// tells it each row's start, and plays on unchanged when no observer is set.
 class PlaybackObserver {
  public:
   virtual ~PlaybackObserver() = default;
@@ -25,6 +26,8 @@ class PlaybackObserver {
   virtual bool StartPosition(ReplayContext& t, uint16_t position) = 0;
   // A row has been played to its end; true stops playback there.
   virtual bool StopAfterRow(ReplayContext& t) = 0;
+  // A row is about to start (replay/playback_state.h), before the keys are polled.
+  virtual void RowStarts(const PlaybackState& /*state*/) {}
 };
 
 struct ReplayState {
@@ -43,6 +46,7 @@ struct ReplayState {
   std::array<uint16_t, 9> PortamentoTarget{};
   std::array<uint8_t, 9> PortamentoUp{};
   uint16_t StartRow = 0;
+  uint16_t SongPosition = 0;  // the song position Play Song is playing
   uint8_t JumpFlag = 0;
   uint16_t JumpTarget = 0;
   // The pattern being played: the sequencer's own copy, shown through the playback view.

@@ -5,6 +5,7 @@
 #include "replay/effects.h"
 #include "replay/frame_clock.h"
 #include "replay/note_spectrum.h"
+#include "replay/playback_state.h"
 #include "replay/voice.h"
 #include "replay/replay_context.h"
 
@@ -101,6 +102,7 @@ bool PlayPattern(ReplayContext& t, int pattern) {
   r.EndOfPattern = 0;
   r.StopRequested = 0;
   while (row < song::kRows && !r.StopRequested && !r.EndOfPattern) {
+    if (r.Observer) r.Observer->RowStarts(TakePlaybackState(t, r.SongPosition, static_cast<uint16_t>(row)));
     UpdatePlayClock(t);
     PollPlaybackKeys(t);
     ForEnabledChannels(t, [&](int k) {
@@ -137,6 +139,7 @@ uint16_t PlaySong(ReplayContext& t, uint16_t position, uint16_t startRow) {
   for (;;) {
     if (r.Observer && !r.Observer->StartPosition(t, pos)) break;
     played = pos;
+    r.SongPosition = pos;
     const uint8_t pattern = t.song.OrderList[pos];
     if (t.view) t.view->PositionStarted(pos, pattern);
     ++pos;

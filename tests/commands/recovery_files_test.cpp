@@ -101,6 +101,43 @@ TEST_F(RecoveryFilesTest, AnEarlierRunsWorkIsKeptBesideAndTheNewestListedFirst) 
   EXPECT_EQ(Files(), std::vector<std::string>{"song.fnk"});
 }
 
+// Names as long as a file system takes: the work is kept, and the name another run's work
+// already has is shortened to make room for " (2)" (at a character boundary).
+TEST_F(RecoveryFilesTest, TheLongestNamesAreKeptWithinTheNameLimit) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::string second;  // the name of a second run's file
+  };
+  const auto euros = [](int n) {  // characters of three bytes each
+    std::string t;
+    for (int i = 0; i < n; ++i) t += "\xE2\x82\xAC";
+    return t;
+  };
+  const std::vector<Case> cases = {
+      {"Extension", std::string(251, 'n') + ".fnk", std::string(247, 'n') + " (2).fnk"},
+      {"NoExtension", std::string(255, 'n'), std::string(251, 'n') + " (2)"},
+      {"CharacterBoundary", "nn" + euros(83) + ".fnk", "nn" + euros(81) + " (2).fnk"},
+      {"LongExtension", "x." + std::string(253, 'e'), "x." + std::string(249, 'e') + " (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir);
+    ASSERT_EQ(c.name.size(), 255u);
+    RecoveryFiles first(dir.string());
+    const shell::RecoveryFailure one = first.WriteNow(kA, c.name);
+    EXPECT_FALSE(one.Failed()) << one.reason;
+    EXPECT_EQ(one.path, (dir / c.name).string());
+    RecoveryFiles second(dir.string());
+    const shell::RecoveryFailure two = second.WriteNow(kB, c.name);
+    EXPECT_FALSE(two.Failed()) << two.reason;
+    EXPECT_LE(c.second.size(), 255u);
+    EXPECT_EQ(two.path, (dir / c.second).string());
+    EXPECT_EQ(Bytes(dir / c.name), kA);
+    EXPECT_EQ(Bytes(two.path), kB);
+  }
+}
+
 TEST_F(RecoveryFilesTest, DiscardDropsAPendingWriteAndRemovesTheRecoveredFile) {
   fs::create_directories(dir);
   Put(dir / "tune (3).fnk", kOld);

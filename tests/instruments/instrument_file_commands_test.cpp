@@ -92,6 +92,15 @@ TEST_F(InstrumentFileTest, SavesTheTwentySevenBytesUnderTheNameExactlyAsTyped) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+TEST_F(InstrumentFileTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
+  fs::create_directory(PathOf("real"));
+  fs::create_symlink("real/oboe.ins", PathOf("oboe.ins"));
+  Open();
+  Save("oboe.ins");
+  EXPECT_EQ(Read("real/oboe.ins"), OurFile(song::DefaultInstrument, 16, std::string(15, ' ')));
+  EXPECT_TRUE(fs::is_symlink(PathOf("oboe.ins")));
+}
+
 TEST_F(InstrumentFileTest, ANameEndingInSbiInAnyCaseWritesTheInterchangeFile) {
   Open();
   h.Type("V63").Key(key::kEnter).Type("NHorn").Key(key::kEnter).Run();
@@ -104,6 +113,7 @@ TEST_F(InstrumentFileTest, ANameEndingInSbiInAnyCaseWritesTheInterchangeFile) {
 
 TEST_F(InstrumentFileTest, AFailedSaveSaysWhyOnThePromptLineAndChangesNothing) {
   fs::create_directory(PathOf("taken"));
+  fs::create_symlink("loop.ins", PathOf("loop.ins"));
   Open();
   h.Type("V30").Key(key::kEnter).Run();
   const auto before = Maker().EditBuffer;
@@ -112,7 +122,8 @@ TEST_F(InstrumentFileTest, AFailedSaveSaysWhyOnThePromptLineAndChangesNothing) {
     const char* message;
   };
   std::vector<Case> cases = {{"nodir/x.ins", "Cannot save nodir/x.ins: path not found"},
-                             {"taken", "Cannot save taken: access denied"}};
+                             {"taken", "Cannot save taken: access denied"},
+                             {"loop.ins", "Cannot save loop.ins: symbolic link loop"}};
   if (fs::exists("/dev/full")) cases.push_back({"/dev/full", "Cannot save /dev/full: disk full"});
   for (const Case& c : cases) {
     const int bells = h.host.Bells();
@@ -122,7 +133,7 @@ TEST_F(InstrumentFileTest, AFailedSaveSaysWhyOnThePromptLineAndChangesNothing) {
     EXPECT_EQ(Maker().EditBuffer, before);
     EXPECT_FALSE(h.Ended());
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no file left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "no file left behind";
   // The maker goes on: a note key replaces the message with its name.
   h.Type("q").Run();
   EXPECT_EQ(h.Text(20, 3, 49), "C-2" + std::string(44, ' '));

@@ -2,7 +2,11 @@
 // takes at several frame rates, the end of a song, limits, muting, resampling, same bytes every
 // time, and bad input that writes nothing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -505,8 +509,98 @@ TEST_F(RenderTest, BadInputWritesNothingAndExits1) {
   }
   // Nothing left behind under a temporary name either.
   for (const auto& entry : fs::directory_iterator(dir)) {
-    EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().rfind(".fennick-", 0), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(RenderTest, OutputsGoThroughLinksAndALinkLoopIsSaidToBeOne) {
+  const std::string song = NoteEveryRowSong(50);
+  fs::create_directories(dir / "real");
+  for (const char* name : {"out.wav", "out.vgm", "out.txt"}) fs::create_symlink(fs::path("real") / name, dir / name);
+  ASSERT_EQ(Render({song, (dir / "out.wav").string(), "--opl-script", (dir / "out.txt").string()}), 0);
+  ASSERT_EQ(Render({song, (dir / "out.vgm").string()}), 0);
+  for (const char* name : {"out.wav", "out.vgm", "out.txt"}) {
+    EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_GT(fs::file_size(dir / "real" / name), 100u) << name;
+  }
+
+  // A link to itself names no file: said as such, with exit 1 and nothing written.
+  for (const char* name : {"loop.wav", "loop.flac", "loop.vgm", "loop.txt", "loops"}) {
+    fs::create_symlink(name, dir / name);
+  }
+  const std::string ok = (dir / "ok.wav").string(), loop = (dir / "loop").string();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{song, loop + ".wav"}, loop + ".wav: cannot create: symbolic link loop"},
+      {{song, loop + ".flac"}, loop + ".flac: cannot create: symbolic link loop"},
+      {{song, loop + ".vgm"}, loop + ".vgm: cannot create: symbolic link loop"},
+      {{song, ok, "--opl-script", loop + ".txt"}, loop + ".txt: cannot create: symbolic link loop"},
+      {{song, ok, "--stems", loop + "s"}, loop + "s: symbolic link loop"},
+  };
+  for (const auto& [args, error] : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Render(args), 1) << error;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fennick render: " + error + "\n");
+    EXPECT_FALSE(fs::exists(ok));
+  }
+}
+
+// A disk that fills up is "disk full" in every format: on /dev/full (written in place) and,
+// where a small file system can be mounted, in a file replaced through its temporary file.
+TEST_F(RenderTest, AFullDiskIsSaidInTheSameWordsForEveryFormat) {
+  const std::string song = NoteEveryRowSong(50);
+  const char* const kFormats[] = {"wav", "flac", "vgm"};
+  if (fs::exists("/dev/full")) {
+    for (const char* ext : kFormats) {
+      const std::string out = (dir / (std::string("full.") + ext)).string();
+      fs::create_symlink("/dev/full", out);
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(Render({song, out}), 1);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fennick render: " + out + ": cannot write: disk full\n");
+    }
+  }
+
+  // In a mount namespace of a child's own, so that nothing outside it ever sees the mount.
+  const fs::path small = dir / "small", log = dir / "log";
+  fs::create_directories(small);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      ::_exit(77);
+    }
+    std::ofstream(small / "old.wav") << "old sound";
+    {
+      std::ofstream fill(small / "fill", std::ios::binary);
+      const std::string block(512, 'x');
+      for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) {
+      }
+    }
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(logFd, 2);
+    int failures = 0;
+    for (const char* ext : kFormats) {
+      failures += Render({song, (small / (std::string("out.") + ext)).string()}) == 1 ? 0 : 1;
+    }
+    failures += Render({song, (small / "old.wav").string()}) == 1 ? 0 : 1;
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
+    for (const auto& name : left) std::fprintf(stderr, "left %s\n", name.c_str());
+    std::fprintf(stderr, "old.wav holds %s\n", ReadText(small / "old.wav").c_str());
+    std::fflush(stderr);
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string s = small.string();
+  EXPECT_EQ(ReadText(log), "fennick render: " + s + "/out.wav: cannot write: disk full\n"
+                           "fennick render: " + s + "/out.flac: cannot write: disk full\n"
+                           "fennick render: " + s + "/out.vgm: cannot write: disk full\n"
+                           "fennick render: " + s + "/old.wav: cannot write: disk full\n"
+                           "left fill\nleft old.wav\nold.wav holds old sound\n");
 }
 
 }  // namespace

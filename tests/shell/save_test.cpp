@@ -136,7 +136,7 @@ TEST_F(SaveTest, AnEmptyNameWritesNothing) {
   EXPECT_FALSE(h.Ended());
 }
 
-enum class Failure { MissingDirectory, FullDisk, ReadOnlyDirectory, NameIsADirectory };
+enum class Failure { MissingDirectory, FullDisk, ReadOnlyDirectory, NameIsADirectory, LinkLoop };
 
 struct FailureCase {
   const char* name;
@@ -167,6 +167,10 @@ TEST_P(FailedSave, SaysWhyAndKeepsTheSongAndTheOldFile) {
     case Failure::NameIsADirectory:
       target = PathOf("folder");
       fs::create_directory(target);
+      break;
+    case Failure::LinkLoop:
+      target = PathOf("loop.fnk");
+      fs::create_symlink("loop.fnk", target);
       break;
   }
   auto& t = h.tracker;
@@ -213,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingDirectory", Failure::MissingDirectory, "path not found"},
                       FailureCase{"FullDisk", Failure::FullDisk, "disk full"},
                       FailureCase{"ReadOnlyDirectory", Failure::ReadOnlyDirectory, "access denied"},
-                      FailureCase{"NameIsADirectory", Failure::NameIsADirectory, "access denied"}),
+                      FailureCase{"NameIsADirectory", Failure::NameIsADirectory, "access denied"},
+                      FailureCase{"LinkLoop", Failure::LinkLoop, "symbolic link loop"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, ALongNameIsShortenedInTheMessage) {
