@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "commands/build_info.h"
+#include "commands/data_directory.h"
 #include "commands/file_commands.h"
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
@@ -19,6 +21,7 @@
 #include "host/audio/audio_output.h"
 #include "host/midi/midi_keyboard.h"
 #include "shell/program.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
@@ -158,6 +161,7 @@ struct Parsed {
   ToneOptions tone;
   ImportOptions import;
   CompressOptions compress;
+  std::optional<SoundFormat> renderFormat;  // --format, for standard output
 };
 
 }  // namespace
@@ -179,9 +183,29 @@ int RunCommandLine(const std::vector<std::string>& args) {
   CLI::App* render = app.add_subcommand("render", "play a song into a sound file, without the screen");
   render->set_help_flag("-h,--help", "show this help and exit");
   render->add_option("song", p.render.render.songPath, "the song")->required()->type_name("SONG.fnk");
-  render->add_option("out", p.render.outPath, "the file to write: sound (.wav, .flac) or register writes (.vgm)")
+  render->add_option("out", p.render.outPath,
+                     "the file to write: sound (.wav, .flac) or register writes (.vgm); - for standard output")
       ->required()
-      ->type_name("OUT.wav|OUT.flac|OUT.vgm");
+      ->type_name("OUT.wav|OUT.flac|OUT.vgm|-");
+  render->add_option_function<std::string>(
+         "--format",
+         [&p](const std::string& v) {
+           if (v == "wav") {
+             p.renderFormat = SoundFormat::Wav;
+           } else if (v == "flac") {
+             p.renderFormat = SoundFormat::Flac;
+           } else {
+             throw CLI::ValidationError("--format", "takes wav or flac, not \"" + v + "\"");
+           }
+         },
+         "what goes to standard output (-): wav (the default) or flac")
+      ->type_name("wav|flac");
+  render->add_option("--tail", p.render.render.tailSeconds,
+                     "after the last row, let the notes ring for S seconds before the voices are silenced")
+      ->check(Range(0, kMostFadeSeconds, "seconds"))
+      ->type_name("S");
+  render->add_option("--title", p.render.title, "the title in the file's tags (default: the song's file name)")
+      ->type_name("TEXT");
   render->add_option("--rate", p.render.rate, "sample rate of the file in Hz")
       ->check(Range(1000, 768000, "Hz"))
       ->type_name("HZ");
@@ -251,14 +275,27 @@ int RunCommandLine(const std::vector<std::string>& args) {
   tone->add_flag("--status", p.tone.status);
   tone->add_option("--periods", p.tone.audio.periods)->check(CLI::Range(1, 8));
 
+  // Where a new piece starts (set after the commands, which would inherit it): the data found beside the program (installed, unpacked or built).
+  if (const std::string data = DataDirectory(); !data.empty()) {
+    app.footer("The template for a new song: " + text::Printable(data) + "/template.fnk\n(the example songs and "
+               "instruments are beside it; the manual: man fennick)");
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
     if (render->parsed() && IsDirectory(p.render.outPath)) {
       throw CLI::ValidationError(p.render.outPath, "is a directory");
     }
-    if (render->parsed() && !SoundFormatFor(p.render.outPath, p.render.format)) {
-      throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav, .flac or .vgm");
+    if (render->parsed() && p.render.outPath == kStandardOutput) {
+      p.render.format = p.renderFormat.value_or(SoundFormat::Wav);
+      if (p.render.stemsDir) throw CLI::ValidationError("--stems", "needs an output file to name the stems after, not -");
+    } else if (render->parsed()) {
+      if (!SoundFormatFor(p.render.outPath, p.render.format)) {
+        throw CLI::ValidationError(p.render.outPath, "the output name must end in .wav, .flac or .vgm, or be -");
+      }
+      if (p.renderFormat) {
+        throw CLI::ValidationError("--format", "is for standard output (-); a file's format comes from its name");
+      }
     }
     if (app.got_subcommand(render) || app.got_subcommand(tone) || app.got_subcommand(import) ||
         app.got_subcommand(compress)) {
@@ -299,7 +336,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (app.got_subcommand(compress)) return RunCompress(p.compress);
   if (app.got_subcommand(tone)) return RunTone(p.tone);
   if (p.version) {
-    std::printf("%s %s\n", shell::kProgramName, shell::kProgramVersion);
+    std::printf("%s %s\n", shell::kProgramName, BuildDescription());
     return 0;
   }
   if (p.listAudio) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "opl2/wav.h"
 #include "platform/file_replacement.h"
 #include "shell/program.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
@@ -73,6 +75,7 @@ class SoundSink : public RenderSink {
   bool Begin(std::string& error) override {
     sound_ = std::make_unique<SoundFileWriter>(path_, cl_.format, opl2::kSampleRate, opl2::kWavSampleRate, cl_.rate);
     sound_->SetWavLimit(rf64_, cl_.wavLimitBytes);
+    sound_->SetTitle(RenderTitle(cl_));
     if (!sound_->Open(error)) return false;
     const auto fadeSamples =
         static_cast<uint64_t>(std::llround(cl_.fadeSeconds.value_or(0) * opl2::kSampleRate));
@@ -127,37 +130,85 @@ class VgmSink : public RenderSink {
   ScriptFile script_;
 };
 
-class ProgressBar {
+// Writes nothing: a render that only measures the song.
+class NullSink : public RenderSink {
  public:
-  ProgressBar() : enabled_(isatty(STDERR_FILENO) == 1) {}
-  ~ProgressBar() { Clear(); }
+  bool Begin(std::string&) override { return true; }
+  bool RegisterWrite(platform::PcClock, uint8_t, uint8_t, std::string&) override { return true; }
+  bool Samples(const int16_t*, size_t, std::string&) override { return true; }
+};
+
+// How long the render will be, from a run of the song without the chip's sound (fast).
+RenderResult Measure(const RenderOptions& render) {
+  RenderOptions options = render;
+  options.chipSound = false;
+  NullSink sink;
+  return RenderSong(options, sink);
+}
+
+std::string MinutesAndSeconds(double seconds) {
+  const auto whole = static_cast<long long>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  return text;
+}
+
+// The progress line on a terminal's stderr: the song time rendered and the whole, and the pass
+// when there are several. Shown once the render has taken a second, so that a short one leaves
+// the terminal as it was; cleared at the end.
+class ProgressLine {
+ public:
+  ProgressLine(std::string name, double totalSeconds, int passes)
+      : enabled_(isatty(STDERR_FILENO) == 1 && totalSeconds > 0), name_(std::move(name)),
+        total_(MinutesAndSeconds(totalSeconds)), passes_(passes), start_(std::chrono::steady_clock::now()) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
   void Show(const RenderProgress& p) {
-    if (!enabled_) return;
-    const int filled = static_cast<int>(p.fraction * kWidth);
+    if (!enabled_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
     const int seconds = static_cast<int>(static_cast<double>(p.chipSamples) / opl2::kSampleRate);
-    if (filled == lastFilled_ && seconds == lastSeconds_) return;
-    lastFilled_ = filled;
+    if (shown_ && seconds == lastSeconds_ && p.pass == lastPass_) return;
     lastSeconds_ = seconds;
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stderr, "\r[%s] %d:%02d  position %d of %d, pass %d ", bar.c_str(), seconds / 60, seconds % 60,
-                 p.positionsPlayed, p.songLength, p.pass);
+    lastPass_ = p.pass;
+    std::string line = "fennick render: " + name_ + "  " + MinutesAndSeconds(seconds) + " of " + total_;
+    if (passes_ > 1) line += "  pass " + std::to_string(std::min(p.pass, passes_)) + " of " + std::to_string(passes_);
+    line = text::Printable(line, 200);
+    const size_t width = std::max(line.size(), shownWidth_);
+    std::fprintf(stderr, "\r%-*s", static_cast<int>(width), line.c_str());
     std::fflush(stderr);
+    shownWidth_ = width;
     shown_ = true;
   }
   void Clear() {
     if (!shown_) return;
-    std::fprintf(stderr, "\r%*s\r", kWidth + 50, "");
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownWidth_), "");
     std::fflush(stderr);
     shown_ = false;
   }
 
  private:
-  static constexpr int kWidth = 30;
   bool enabled_;
+  std::string name_, total_;
+  int passes_;
+  std::chrono::steady_clock::time_point start_;
   bool shown_ = false;
-  int lastFilled_ = -1, lastSeconds_ = -1;
+  size_t shownWidth_ = 0;
+  int lastSeconds_ = -1, lastPass_ = -1;
 };
+
+// What the progress line needs to know of the whole render: measured first, on a terminal.
+struct RenderPlan {
+  double totalSeconds = 0;  // 0: not measured, no progress line
+  int passes = 1;
+};
+
+RenderPlan PlanFor(const RenderOptions& options, const std::optional<RenderResult>& measured) {
+  RenderPlan plan;
+  plan.passes = options.passes.value_or(1);
+  if (measured) plan.totalSeconds = static_cast<double>(measured->chipSamples) / opl2::kSampleRate;
+  return plan;
+}
 
 struct SoundRender {
   RenderResult result;
@@ -166,15 +217,16 @@ struct SoundRender {
 
 // One sound file of the song as `options` play it.
 SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& options, const std::string& path,
-                            bool withScript) {
+                            bool withScript, const RenderPlan& plan) {
   SoundRender r;
-  // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64.
+  // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64 (not for
+  // standard output, which is refused before it comes to that).
   for (bool rf64 : {false, true}) {
     SoundSink sink(cl, path, withScript, rf64);
-    ProgressBar bar;
-    r.result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
-    bar.Clear();
-    if (!r.result.ok && sink.TooBigForWav()) continue;
+    ProgressLine line(fs::path(path).filename().string(), plan.totalSeconds, plan.passes);
+    r.result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
+    line.Clear();
+    if (!r.result.ok && sink.TooBigForWav() && path != kStandardOutput) continue;
     std::string error;
     if (r.result.ok && !sink.Finish(error)) {
       r.result.ok = false;
@@ -207,17 +259,22 @@ int RunVgmRender(const RenderCommandLine& cl) {
   options.chipSound = false;
   // The file holds the song once with its loop marked, and asks a player for the loops; a fade
   // can only be written into a sound that ends, so then every pass is in the file.
-  if (options.passes && !cl.fadeSeconds) options.passes = 1;
+  // A tail rings out after the last pass, so it too needs every pass written out.
+  const bool whole = cl.fadeSeconds || cl.render.tailSeconds > 0;
+  if (options.passes && !whole) options.passes = 1;
+  std::optional<RenderResult> measured;
+  if (isatty(STDERR_FILENO) == 1) measured = Measure(options);
+  const RenderPlan plan = PlanFor(options, measured);
   VgmSink sink(cl);
-  ProgressBar bar;
-  const RenderResult result = RenderSong(options, sink, [&bar](const RenderProgress& p) { bar.Show(p); });
-  bar.Clear();
+  ProgressLine line(fs::path(cl.outPath).filename().string(), plan.totalSeconds, plan.passes);
+  const RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
+  line.Clear();
   if (!result.ok) return Fail(result.error);
 
   VgmContent content;
   content.writes = std::move(sink.writes);
   content.endClock = result.endClock;
-  if (!cl.fadeSeconds && !result.endedByLimit && result.passes >= 1 && result.repeatClock) {
+  if (!whole && !result.endedByLimit && result.passes >= 1 && result.repeatClock) {
     content.loopClock = result.repeatClock;
     content.loops = cl.render.passes.value_or(0);
   }
@@ -225,7 +282,7 @@ int RunVgmRender(const RenderCommandLine& cl) {
     const auto fade = static_cast<platform::PcClock>(std::llround(*cl.fadeSeconds * platform::kPcClockHz));
     content.fadeStart = result.endClock - std::min(result.endClock, fade);
   }
-  content.title = fs::path(cl.render.songPath).filename().string();
+  content.title = RenderTitle(cl);
   content.program = shell::kProgramName;
   std::vector<uint8_t> bytes;
   std::string error;
@@ -239,6 +296,10 @@ int RunVgmRender(const RenderCommandLine& cl) {
 
 }  // namespace
 
+std::string RenderTitle(const RenderCommandLine& cl) {
+  return cl.title ? *cl.title : fs::path(cl.render.songPath).stem().string();
+}
+
 int RunRender(const RenderCommandLine& cl) {
   if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl);
   if (cl.stemsDir) {
@@ -249,6 +310,27 @@ int RunRender(const RenderCommandLine& cl) {
       return Fail(*cl.stemsDir + ": " + FileErrorText(errno));  // made below when missing
     }
   }
+  const bool toStdout = cl.outPath == kStandardOutput;
+  if (toStdout && isatty(STDOUT_FILENO) == 1) {
+    return Fail("standard output is a terminal, not the place for sound: redirect it to a file or pipe it to a "
+                "player (fennick render SONG.fnk - | aplay)");
+  }
+  // Measured first when a progress line is wanted, or when a WAV to a pipe must be known to fit
+  // its 32-bit sizes before a byte is written.
+  std::optional<RenderResult> measured;
+  if (isatty(STDERR_FILENO) == 1 || (toStdout && cl.format == SoundFormat::Wav)) {
+    measured = Measure(cl.render);
+    if (!measured->ok) return Fail(measured->error);
+  }
+  if (toStdout && cl.format == SoundFormat::Wav && measured) {
+    const double outputSamples = static_cast<double>(measured->chipSamples) * cl.rate / opl2::kSampleRate;
+    if (2 * outputSamples + 64 > static_cast<double>(cl.wavLimitBytes)) {
+      return Fail("standard output: the sound (" + MinutesAndSeconds(outputSamples / cl.rate) +
+                  ") is too long for a WAV file's 32-bit sizes, and a pipe cannot take the RF64 form a file "
+                  "would get: write it to a file, or use --format flac");
+    }
+  }
+  const RenderPlan plan = PlanFor(cl.render, measured);
   std::vector<std::string> written;
   // A failure leaves nothing behind: the files this command has already finished go too.
   auto failAndRemove = [&written](const std::string& error) {
@@ -260,9 +342,9 @@ int RunRender(const RenderCommandLine& cl) {
     return Fail(error);
   };
 
-  const SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true);
+  const SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true, plan);
   if (!mix.result.ok) return Fail(mix.result.error);
-  written.push_back(cl.outPath);
+  if (!toStdout) written.push_back(cl.outPath);
   std::vector<std::pair<std::string, uint64_t>> clipped{{cl.outPath, mix.clipped}};
 
   if (cl.stemsDir) {
@@ -277,7 +359,7 @@ int RunRender(const RenderCommandLine& cl) {
       const std::string path = (fs::path(*cl.stemsDir) / (out.stem().string() + "-" + std::to_string(k + 1) +
                                                            out.extension().string()))
                                    .string();
-      const SoundRender stem = RenderSoundFile(cl, options, path, false);
+      const SoundRender stem = RenderSoundFile(cl, options, path, false, plan);
       if (!stem.result.ok) return failAndRemove(stem.result.error);
       written.push_back(path);
       clipped.emplace_back(path, stem.clipped);

@@ -25,7 +25,12 @@ struct RenderCommandLine {
   // Sound files: also DIR/NAME-1.EXT ... NAME-9.EXT (NAME and EXT those of OUT), one for each
   // channel in which a note is played, each with the other channels unheard.
   std::optional<std::string> stemsDir;
+  // The title in the file's tags; without it the song file's name without its extension.
+  std::optional<std::string> title;
 };
+
+// The title an output carries: --title, else the song file's name without its extension.
+std::string RenderTitle(const RenderCommandLine& cl);
 
 // Returns the process exit code: 0, or 1 after one line on stderr naming the file and the
 // reason (nothing is written then).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "host/chip_renderer/chip_renderer.h"
@@ -11,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "replay/replay_state.h"
+#include "replay/voice.h"
 #include "replay/note_spectrum.h"
 #include "shell/module_load.h"
 #include "shell/program.h"
@@ -98,7 +100,10 @@ class Render : public replay::PlaybackObserver {
       // The song goes back to a position this pass has played: the pass ends here.
       if (passesPlayed_ == 0) FindRepeat(position, t.replay.StartRow);
       ++passesPlayed_;
-      if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) return false;
+      if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) {
+        RingOut(t);
+        return false;
+      }
       played_.fill(false);
     }
     if (position < played_.size()) played_[position] = true;
@@ -121,12 +126,23 @@ class Render : public replay::PlaybackObserver {
         (options_.seconds &&
          static_cast<double>(t.machine.Clock()) >= *options_.seconds * static_cast<double>(platform::kPcClockHz))) {
       endedByLimit_ = true;
+      RingOut(t);
       return true;
     }
     return false;
   }
 
  private:
+  // The tail: every note is released as a key-off would release it, and the voices ring out
+  // for tailSeconds of PC time before the final silencing.
+  void RingOut(replay::ReplayContext& t) {
+    if (options_.tailSeconds <= 0) return;
+    const auto tail = static_cast<platform::PcClock>(std::llround(options_.tailSeconds * platform::kPcClockHz));
+    const platform::PcClock end = t.machine.Clock() + tail;  // the key-offs are part of the tail
+    for (int k = 0; k < song::kChannels; ++k) replay::ReleaseNote(t, k);
+    while (t.machine.Clock() < end) t.machine.Idle(end, false);  // each wait ends at an interrupt
+  }
+
   void Deliver(platform::PcClock clock, uint8_t reg, uint8_t value) {
     std::string error;
     if (!sink_.RegisterWrite(clock, reg, value, error)) throw RenderAborted{error};

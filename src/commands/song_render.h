@@ -30,6 +30,9 @@ struct RenderOptions {
   // the timing and every effect stay those of the whole song.
   uint16_t soundingChannels = kAllChannels;
   bool chipSound = true;  // false: no chip samples are made (the sink gets the writes alone)
+  // After the last row every note is released and time runs on this long (no row is played:
+  // the notes ring out) before the final silencing.
+  double tailSeconds = 0;
 };
 
 class RenderSink {

@@ -4,11 +4,13 @@
 
 #include <sndfile.h>
 #include <soxr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/file_replacement.h"
@@ -83,9 +85,65 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
   return true;
 }
 
+namespace {
+
+// A sound file made in memory, through libsndfile's virtual I/O.
+struct MemoryFile {
+  std::vector<uint8_t> bytes;
+  sf_count_t position = 0;
+
+  static MemoryFile& Of(void* data) { return *static_cast<MemoryFile*>(data); }
+  static sf_count_t Length(void* data) { return static_cast<sf_count_t>(Of(data).bytes.size()); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* data) {
+    MemoryFile& m = Of(data);
+    const sf_count_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? Length(data) : 0;
+    if (base + offset < 0) return -1;
+    m.position = base + offset;
+    return m.position;
+  }
+  static sf_count_t Read(void* out, sf_count_t count, void* data) {
+    MemoryFile& m = Of(data);
+    const sf_count_t left = std::max<sf_count_t>(0, Length(data) - m.position);
+    const sf_count_t n = std::min(count, left);
+    if (n > 0) std::memcpy(out, m.bytes.data() + m.position, static_cast<size_t>(n));
+    m.position += n;
+    return n;
+  }
+  static sf_count_t Write(const void* in, sf_count_t count, void* data) {
+    MemoryFile& m = Of(data);
+    const auto end = static_cast<size_t>(m.position + count);
+    if (end > m.bytes.size()) m.bytes.resize(end);
+    std::memcpy(m.bytes.data() + m.position, in, static_cast<size_t>(count));
+    m.position += count;
+    return count;
+  }
+  static sf_count_t Tell(void* data) { return Of(data).position; }
+};
+
+// Writes all of `bytes` to standard output; false with the reason.
+bool WriteToStandardOutput(std::span<const uint8_t> bytes, std::string& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::string("standard output: cannot write: ") +
+              (n < 0 && errno == EPIPE ? std::string("the program reading it has gone") : FileErrorText(n < 0 ? errno : ENOSPC));
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 struct SoundFileWriter::Impl {
   std::string path;
   platform::FileReplacement out;
+  std::string title;
+  std::unique_ptr<MemoryFile> memory;  // the file made for standard output
+  SF_VIRTUAL_IO memoryIo{MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell};
   SoundFormat format;
   double inputRate;
   uint32_t labelRate, outputRate;
@@ -96,6 +154,12 @@ struct SoundFileWriter::Impl {
   uint64_t wavLimitBytes = kWavLimitBytes;
   uint64_t dataBytes = 0;
   bool tooBigForWav = false;
+
+  // The tags, set before the first sample so that they go into the header.
+  void Tag() {
+    if (!title.empty()) sf_set_string(file, SF_STR_TITLE, title.c_str());
+    sf_set_string(file, SF_STR_SOFTWARE, "Fennick");
+  }
 
   bool Put(const int16_t* samples, size_t count, std::string& error) {
     if (count == 0) return true;
@@ -150,6 +214,8 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, double in
   impl_->outputRate = outputRate;
 }
 
+void SoundFileWriter::SetTitle(std::string title) { impl_->title = std::move(title); }
+
 void SoundFileWriter::SetWavLimit(bool rf64, uint64_t wavLimitBytes) {
   impl_->rf64 = rf64;
   impl_->wavLimitBytes = wavLimitBytes;
@@ -187,6 +253,16 @@ bool SoundFileWriter::Open(std::string& error) {
   info.channels = 1;
   const int major = m.format == SoundFormat::Flac ? SF_FORMAT_FLAC : m.rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
   info.format = major | SF_FORMAT_PCM_16;
+  if (m.path == kStandardOutput) {
+    m.memory = std::make_unique<MemoryFile>();
+    m.file = sf_open_virtual(&m.memoryIo, SFM_WRITE, &info, m.memory.get());
+    if (!m.file) {
+      error = std::string("standard output: ") + sf_strerror(nullptr);
+      return false;
+    }
+    m.Tag();
+    return true;
+  }
   // Opened here, so that a failure has its reason; a pipe without a reader is refused at once.
   if (int err = m.out.Open(m.path)) {
     error = m.path + ": cannot create: " + FileErrorText(err);
@@ -200,6 +276,7 @@ bool SoundFileWriter::Open(std::string& error) {
     m.out.Abandon();
     return false;
   }
+  m.Tag();
   return true;
 }
 
@@ -219,6 +296,7 @@ bool SoundFileWriter::Finish(std::string& error) {
     error = m.path + ": cannot write: " + (errno != 0 ? FileErrorText(errno) : std::string(sf_error_number(closed)));
     return false;
   }
+  if (m.memory) return WriteToStandardOutput(m.memory->bytes, error);
   if (int err = m.out.Commit()) {
     error = m.path + ": cannot write: " + FileErrorText(err);
     return false;

@@ -12,6 +12,9 @@
 
 namespace fennick::commands {
 
+// The output name that stands for standard output.
+inline constexpr const char* kStandardOutput = "-";
+
 // What an output name asks for: a sound file, or a VGM file of the register writes.
 enum class SoundFormat { Wav, Flac, Vgm };
 
@@ -44,6 +47,12 @@ class SoundFileWriter {
   void SetWavLimit(bool rf64, uint64_t wavLimitBytes);
   bool TooBigForWav() const;
 
+  // The song's title and Fennick as the software, in the file's tags (WAV LIST INFO, FLAC
+  // Vorbis comments). Call before Open.
+  void SetTitle(std::string title);
+
+  // A path of kStandardOutput makes the file in memory (a WAV's sizes and a FLAC's stream
+  // information are written last, which a pipe cannot take) and Finish writes it to stdout.
   bool Open(std::string& error);
   // Samples the resampler had to clip (its output can overshoot a full-scale input).
   uint64_t Clipped() const;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "commands/data_directory.h"
 #include "commands/recovery_files.h"
 #include "host/midi/midi_keyboard.h"
 #include "host/terminal/terminal_host.h"
@@ -84,6 +85,7 @@ int RunTracker(const TrackerOptions& options) {
   }
   output.Start();
   start.outputLine = output.Describe(76);
+  start.examplesDirectory = DataDirectory();
   platform::Machine machine(terminal);
   auto tracker = std::make_unique<Tracker>(machine);
   const int code = shell::RunFennick(*tracker, start);

@@ -90,6 +90,7 @@ void BuildDriveList(platform::Dos& dos, const Places& places, DirList& list) {
   };
   add(places.homeDirectory);
   add(places.startDirectory);
+  add(places.examplesDirectory);
   for (const auto& folder : places.mediaFolders) {
     std::vector<platform::DirEntry> inside;
     if (folder.empty() || dos.ListDirectory(folder, inside) != platform::dos_error::kNone) continue;

@@ -1,6 +1,7 @@
 // The requester's list: either the current directory ("[DRIVES]" in slot 1, then "." and "..",
 // then the subdirectories and the files matching the mask, sorted by name) or the list of
-// places ("/", the home directory, the directory the program started in, mounted media).
+// places ("/", the home directory, the directory the program started in, the examples, mounted
+// media).
 //
 // Names are Linux names as they are on disk (any bytes, any length). They sort by their upper-
 // case form first and byte by byte after that, so "SONG.FNK" and "song.fnk" sit side by side
@@ -54,6 +55,7 @@ struct Places {
   std::string startDirectory;
   // Folders whose subfolders are mounted media (/media/USER, /run/media/USER, /mnt).
   std::vector<std::string> mediaFolders;
+  std::string examplesDirectory;  // the program's example songs, template and instruments
 };
 
 // The size of a file entry of the current directory. A directory is read without looking at
@@ -73,8 +75,8 @@ void SortEntries(DirList& list, int lo, int hi);
 // Puts "." and ".." into slots 2 and 3 unless slot 2 holds "." already or the current
 // directory is "/".
 void AddDotEntries(const platform::Dos& dos, DirList& list);
-// Replaces the list with the places: "/", the home directory, the start directory, then every
-// folder in each media folder, each once.
+// Replaces the list with the places: "/", the home directory, the start directory, the examples,
+// then every folder in each media folder, each once.
 void BuildDriveList(platform::Dos& dos, const Places& places, DirList& list);
 
 struct Located {

@@ -9,6 +9,7 @@
 #include "editor/status_display.h"
 #include "instruments/instrument_file_commands.h"
 #include "instruments/instruments_context.h"
+#include "instruments/maker_keys.h"
 #include "instruments/maker_screen.h"
 #include "instruments/param_cursor.h"
 #include "platform/keys.h"
@@ -226,6 +227,18 @@ const std::array<Command, 256> kAsciiTable = BuildAsciiTable();
 const std::array<Command, 256> kExtendedTable = BuildExtendedTable();
 
 }  // namespace
+
+std::vector<KeyEvent> InstrumentMakerBoundKeys() {
+  std::vector<KeyEvent> keys;
+  for (size_t code = 1; code < kAsciiTable.size(); ++code) {
+    const auto action = kAsciiTable[code].action;
+    if (action != OtherCharacter && action != PreviewKey) keys.push_back(KeyEvent::Ascii(static_cast<uint8_t>(code)));
+  }
+  for (size_t code = 0; code < kExtendedTable.size(); ++code) {
+    if (kExtendedTable[code].action != Nothing) keys.push_back(KeyEvent::Extended(static_cast<uint8_t>(code)));
+  }
+  return keys;
+}
 
 void SendInstrument(InstrumentsContext& t) {
   const int channel = t.editor.CurrentChannel;

@@ -275,6 +275,18 @@ bool QuitConfirmation(Tracker& t) {
 
 }  // namespace
 
+std::vector<KeyEvent> MainScreenBoundKeys() {
+  std::vector<KeyEvent> keys;
+  for (size_t code = 1; code < kAsciiTable.size(); ++code) {
+    // Ctrl-Q has no action: the quit confirmation follows the dispatch.
+    if (kAsciiTable[code].action != NoteOrDigit) keys.push_back(KeyEvent::Ascii(static_cast<uint8_t>(code)));
+  }
+  for (size_t code = 0; code < kExtendedTable.size(); ++code) {
+    if (kExtendedTable[code].action) keys.push_back(KeyEvent::Extended(static_cast<uint8_t>(code)));
+  }
+  return keys;
+}
+
 void StartUp(Tracker& t, const StartOptions& options) {
   auto& con = t.Con();
   con.ConsoleWindow(1, 1, 80, 25);
@@ -287,6 +299,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   if (t.requester.places.startDirectory.empty()) {
     t.requester = filereq::RequesterState::ForThisUser(t.Files());
   }
+  if (!options.examplesDirectory.empty()) t.requester.places.examplesDirectory = options.examplesDirectory;
   t.shell.MenuHighlight = 0;
   con.SetTextBackground(0);
   con.ConsoleClear();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/note_layout.h"
 #include "platform/keys.h"
@@ -15,7 +16,8 @@ struct Tracker;
 namespace fennick::shell {
 
 inline constexpr const char* kProgramName = "Fennick";
-inline constexpr const char* kProgramVersion = "0.1.0";
+// The project's version, from the build (CMake's project version).
+inline constexpr const char* kProgramVersion = FENNICK_VERSION;
 
 class RecoveryStore;
 
@@ -42,6 +44,8 @@ struct StartOptions {
   editor::NoteLayout keyLayout = editor::NoteLayout::Qwertz;  // where the note keys are
   // The sound output in use, for the title screen ("Output: PulseAudio, ..., 4 ms buffer").
   std::string outputLine;
+  // The program's example songs, template and instruments: a place of the file requester.
+  std::string examplesDirectory;
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal
@@ -56,6 +60,9 @@ void MainLoop(Tracker& t);
 // program is to end.
 bool DispatchKey(Tracker& t, platform::KeyEvent key);
 void ShutDown(Tracker& t);
+// The keys the main screen's tables bind (the note and digit keys, which every other ASCII
+// code is, aside).
+std::vector<platform::KeyEvent> MainScreenBoundKeys();
 // What a fatal stop does before it reports: timer, vector, border and voices put back.
 void PutMachineBack(Tracker& t);
 

@@ -208,7 +208,7 @@ TEST_F(VgmTest, TheReplayExamplesGiveTheScriptsWritesAtTheirTimesWithTheLoopWher
     ASSERT_TRUE(ReadVgm(ReadBytes(vgm), v));
     EXPECT_EQ(v.version, 0x151u);
     EXPECT_EQ(v.chipClock, 3579545u);
-    EXPECT_EQ(v.tags[0], std::u16string(name.begin(), name.end()) + u".fnk");
+    EXPECT_EQ(v.tags[0], std::u16string(name.begin(), name.end()));  // the song's name, without ".fnk"
     EXPECT_EQ(v.tags[9], u"Fennick");
     const opl2::Script s = ReadScript(script);
     ExpectTheScriptsWrites(v, s);

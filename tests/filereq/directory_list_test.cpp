@@ -83,11 +83,17 @@ TEST(DirectoryList, PlacesComeInOrderEachOnceWithTheMediaInside) {
   DirList list;
   BuildDriveList(dos,
                  Places{tree.Path("home"), tree.Path("home"),
-                        {tree.Path("media") + "/", tree.Path("missing"), tree.Path("run"), ""}},
+                        {tree.Path("media") + "/", tree.Path("missing"), tree.Path("run"), ""}, ""},
                  list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"/", tree.Path("home"), tree.Path("media/Card"),
                                                    tree.Path("media/stick")}));
   for (const auto& e : list.entries) EXPECT_TRUE(e.IsPlace()) << e.name;
+
+  // The program's examples follow the start directory, ahead of the media.
+  tree.Dir("examples");
+  BuildDriveList(dos, Places{tree.Path("home"), tree.Path("run"), {tree.Path("media")}, tree.Path("examples")}, list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"/", tree.Path("home"), tree.Path("run"), tree.Path("examples"),
+                                                   tree.Path("media/Card"), tree.Path("media/stick")}));
 
   BuildDriveList(dos, Places{}, list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"/"}));

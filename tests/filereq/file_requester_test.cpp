@@ -276,7 +276,7 @@ TEST(FileRequester, DrivesListsThePlacesAndEnterGoesThere) {
   tree.File("media/not-a-medium", 1);
   tree.Dir("media/a-medium-with-a-name-longer-than-the-row");
   Session session(tree.Path(kFive));
-  session.state.places = {tree.Path("home"), tree.Path(kFive), {tree.Path("media"), tree.Path("no-such-folder")}};
+  session.state.places = {tree.Path("home"), tree.Path(kFive), {tree.Path("media"), tree.Path("no-such-folder")}, ""};
   const Outcome out = session.Run("*.fnk", {"{Enter}", "{PgUp}{Enter}", "{Down*2}{Enter}", "{PgUp}{Enter}{Enter}"});
   ASSERT_EQ(out.pauses.size(), 4u);
   const Pause& places = out.pauses[1];

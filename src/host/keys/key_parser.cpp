@@ -535,4 +535,18 @@ std::optional<KeyEvent> KeyParser::Next() {
   return key;
 }
 
+const std::vector<SecondKeyHelp>& SecondKeys() {
+  namespace key = platform::key;
+  static const std::vector<SecondKeyHelp> keys = {
+      {"Alt-K", "\x1bk", KeyEvent::Extended(key::kF1)},
+      {"F11", "\x1b[23~", KeyEvent::Extended(key::kShiftF1)},
+      {"F12", "\x1b[24~", KeyEvent::Extended(key::kCtrlF1)},
+      {"Alt-< or Alt-,", "\x1b<", KeyEvent::Extended(key::kCtrlPgUp)},
+      {"Alt-> or Alt-.", "\x1b>", KeyEvent::Extended(key::kCtrlPgDn)},
+      {"Ctrl-Shift-F1 .. Ctrl-Shift-F9", "\x1b[1;6P", KeyEvent::Extended(key::kAlt1)},
+      {"Ctrl-J", "\n", KeyEvent::Ascii(key::kCtrlEnter)},
+  };
+  return keys;
+}
+
 }  // namespace fennick::host

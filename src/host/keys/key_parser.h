@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -77,5 +78,14 @@ class KeyParser {
   TimePoint lastByte_{};
   std::deque<platform::KeyEvent> keys_;
 };
+
+// The second keys in words, for the manual: each with the bytes xterm sends for it and the key
+// it is read as.
+struct SecondKeyHelp {
+  std::string_view keys;
+  std::string_view bytes;
+  platform::KeyEvent first;
+};
+const std::vector<SecondKeyHelp>& SecondKeys();
 
 }  // namespace fennick::host
