@@ -1,5 +1,5 @@
 // Chip samples per second and real-time multiple for a busy nine-channel patch and for rhythm
-// mode, plus the memory one Chip takes.
+// mode, on the scalar and on the vector path, plus the memory one Chip takes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -51,8 +51,12 @@ void Rhythm(opl2::Chip& chip) {
   for (auto [reg, value] : drums) Set(chip, reg, value);
 }
 
-void Run(benchmark::State& state, void (*setup)(opl2::Chip&)) {
+void Run(benchmark::State& state, void (*setup)(opl2::Chip&), opl2::Chip::Path path) {
   auto chip = std::make_unique<opl2::Chip>();
+  if (!chip->SetPath(path)) {
+    state.SkipWithError("no vector path in this build or on this processor");
+    return;
+  }
   setup(*chip);
   std::vector<int16_t> out(kBlock);
   for (auto _ : state) {
@@ -65,8 +69,10 @@ void Run(benchmark::State& state, void (*setup)(opl2::Chip&)) {
   state.counters["realtime_multiple"] = benchmark::Counter(samples / opl2::kSampleRate, benchmark::Counter::kIsRate);
 }
 
-void BM_NineChannelsVibratoTremoloFeedback(benchmark::State& state) { Run(state, NineChannels); }
-void BM_RhythmMode(benchmark::State& state) { Run(state, Rhythm); }
+void BM_NineChannelsVibratoTremoloFeedback(benchmark::State& state) { Run(state, NineChannels, opl2::Chip::Path::kVector); }
+void BM_RhythmMode(benchmark::State& state) { Run(state, Rhythm, opl2::Chip::Path::kVector); }
+void BM_NineChannelsScalarPath(benchmark::State& state) { Run(state, NineChannels, opl2::Chip::Path::kScalar); }
+void BM_RhythmModeScalarPath(benchmark::State& state) { Run(state, Rhythm, opl2::Chip::Path::kScalar); }
 
 // sizeof(Chip), and the heap a Chip uses while generating (there should be none).
 void BM_ChipMemory(benchmark::State& state) {
@@ -89,6 +95,8 @@ void BM_ChipMemory(benchmark::State& state) {
 
 BENCHMARK(BM_NineChannelsVibratoTremoloFeedback);
 BENCHMARK(BM_RhythmMode);
+BENCHMARK(BM_NineChannelsScalarPath);
+BENCHMARK(BM_RhythmModeScalarPath);
 BENCHMARK(BM_ChipMemory)->Iterations(10);
 
 }  // namespace

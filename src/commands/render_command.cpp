@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "commands/output_level.h"
+#include "commands/song_loop.h"
 #include "commands/song_render.h"
 #include "commands/sound_file.h"
 #include "commands/vgm_file.h"
@@ -114,7 +116,7 @@ class SoundSink : public RenderSink {
 // The register writes for a VGM file (and the script).
 class VgmSink : public RenderSink {
  public:
-  explicit VgmSink(const RenderCommandLine& cl) : script_(cl, true) {}
+  VgmSink(const RenderCommandLine& cl, bool withScript) : script_(cl, withScript) {}
   bool Begin(std::string&) override { return true; }
   bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
     writes.push_back({clock, reg, value});
@@ -254,30 +256,65 @@ int Fail(const std::string& error) {
   return 1;
 }
 
-int RunVgmRender(const RenderCommandLine& cl) {
-  RenderOptions options = cl.render;
-  options.chipSound = false;
-  // The file holds the song once with its loop marked, and asks a player for the loops; a fade
-  // can only be written into a sound that ends, so then every pass is in the file.
-  // A tail rings out after the last pass, so it too needs every pass written out.
-  const bool whole = cl.fadeSeconds || cl.render.tailSeconds > 0;
-  if (options.passes && !whole) options.passes = 1;
+// Without a pass count, how far the render plays on to find where the song settles into a loop.
+constexpr int kPassesSearched = 10;
+
+// The register writes of the song as `options` play it, with the progress line on a terminal.
+RenderResult RenderWrites(const RenderCommandLine& cl, const RenderOptions& options, VgmSink& sink) {
   std::optional<RenderResult> measured;
   if (isatty(STDERR_FILENO) == 1) measured = Measure(options);
   const RenderPlan plan = PlanFor(options, measured);
-  VgmSink sink(cl);
   ProgressLine line(fs::path(cl.outPath).filename().string(), plan.totalSeconds, plan.passes);
-  const RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
+  RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
   line.Clear();
+  return result;
+}
+
+std::string NoLoopReason(std::optional<int> passes) {
+  const std::string within = passes ? (*passes == 1 ? std::string("the one pass played")
+                                                    : "the " + std::to_string(*passes) + " passes played")
+                                    : std::to_string(kPassesSearched) + " passes";
+  return "no loop is marked: within " + within +
+         " the song never comes back to a row in the state it was in there, so the file holds " +
+         (passes && *passes > 1 ? "them" : "one pass") + " in full";
+}
+
+int RunVgmRender(const RenderCommandLine& cl) {
+  RenderOptions options = cl.render;
+  options.chipSound = false;
+  // The render as asked, which the script holds. A loop is only marked where the replay comes
+  // back to a state it was in; a fade can only be written into a sound that ends, and a tail
+  // rings out after the last pass, so with either every pass is written out.
+  const bool whole = cl.fadeSeconds || cl.render.tailSeconds > 0;
+  VgmSink sink(cl, true);
+  const RenderResult result = RenderWrites(cl, options, sink);
   if (!result.ok) return Fail(result.error);
+  const bool loopWanted = !whole && !result.endedByLimit;
+  std::optional<SongLoop> loop = loopWanted ? FindSongLoop(result, cl.render.passes) : std::nullopt;
+  std::vector<VgmWrite> writes = std::move(sink.writes);
+  if (loopWanted && !loop && !cl.render.passes) {
+    // The first pass holds no loop: the song may settle into one from the start of a later pass.
+    options.passes = kPassesSearched;
+    VgmSink longer(cl, false);
+    const RenderResult more = RenderWrites(cl, options, longer);
+    if (!more.ok) return Fail(more.error);
+    loop = FindSongLoop(more, std::nullopt);
+    if (loop) writes = std::move(longer.writes);
+  }
 
   VgmContent content;
-  content.writes = std::move(sink.writes);
   content.endClock = result.endClock;
-  if (!whole && !result.endedByLimit && result.passes >= 1 && result.repeatClock) {
-    content.loopClock = result.repeatClock;
-    content.loops = cl.render.passes.value_or(0);
+  if (loop) {
+    // The file ends where the song goes on into its next pass; what it plays after the loop's
+    // last time round (the final silencing) has no place in it.
+    writes.erase(std::lower_bound(writes.begin(), writes.end(), loop->end,
+                                  [](const VgmWrite& w, platform::PcClock c) { return w.clock < c; }),
+                 writes.end());
+    content.endClock = loop->end;
+    content.loopClock = loop->start;
+    content.loops = loop->loops;
   }
+  content.writes = std::move(writes);
   if (cl.fadeSeconds) {
     const auto fade = static_cast<platform::PcClock>(std::llround(*cl.fadeSeconds * platform::kPcClockHz));
     content.fadeStart = result.endClock - std::min(result.endClock, fade);
@@ -290,6 +327,9 @@ int RunVgmRender(const RenderCommandLine& cl) {
   if (!sink.FinishScript(error) || !WriteWholeFile(cl.outPath, bytes, error)) return Fail(error);
   for (const auto& w : result.warnings) {
     std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
+  }
+  if (loopWanted && !loop) {
+    text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": " + NoLoopReason(cl.render.passes));
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "replay/replay_state.h"
 #include "replay/voice.h"
 #include "replay/note_spectrum.h"
+#include "replay/playback_state.h"
 #include "shell/module_load.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
@@ -30,13 +31,6 @@ struct RenderAborted {
 struct PendingWrite {
   platform::PcClock clock;
   uint8_t reg, value;
-};
-
-// The start of a row the first pass played.
-struct RowStart {
-  uint16_t position;
-  uint16_t row;
-  platform::PcClock clock;
 };
 
 class Render : public replay::PlaybackObserver {
@@ -92,13 +86,27 @@ class Render : public replay::PlaybackObserver {
   uint64_t ChipSamples() const { return options_.chipSound ? chip_.Position() : silentPosition_; }
   int PassesPlayed() const { return passesPlayed_; }
   bool EndedByLimit() const { return endedByLimit_; }
-  std::optional<platform::PcClock> RepeatClock() const { return repeatClock_; }
+  std::vector<StateAt> TakePassStarts() { return std::move(passStarts_); }
+  // The first pass's rows at the places where a pass began.
+  std::vector<StateAt> FirstPassRowsAtPassStarts() const {
+    std::vector<StateAt> rows;
+    for (const StateAt& r : firstPass_) {
+      for (const StateAt& p : passStarts_) {
+        if (r.state.position == p.state.position && r.state.row == p.state.row) {
+          rows.push_back(r);
+          break;
+        }
+      }
+    }
+    return rows;
+  }
   uint16_t ChannelsUsed() const { return channelsUsed_; }
 
   bool StartPosition(replay::ReplayContext& t, uint16_t position) override {
-    if (position < played_.size() && played_[position]) {
+    const bool newPass = positionsPlayed_ == 0 || (position < played_.size() && played_[position]);
+    if (newPass) passStarts_.push_back({t.machine.Clock(), replay::TakePlaybackState(t, position, t.replay.StartRow)});
+    if (positionsPlayed_ > 0 && newPass) {
       // The song goes back to a position this pass has played: the pass ends here.
-      if (passesPlayed_ == 0) FindRepeat(position, t.replay.StartRow);
       ++passesPlayed_;
       if (passesWanted_ != 0 && passesPlayed_ >= passesWanted_) {
         RingOut(t);
@@ -107,20 +115,19 @@ class Render : public replay::PlaybackObserver {
       played_.fill(false);
     }
     if (position < played_.size()) played_[position] = true;
-    position_ = position;
     row_ = t.replay.StartRow;
-    if (passesPlayed_ == 0 && row_ < song::kRows) firstPass_.push_back({position, row_, t.machine.Clock()});
     ++positionsPlayed_;
     Report();
     return true;
   }
 
+  void RowStarts(const replay::PlaybackState& state) override {
+    if (passesPlayed_ == 0) firstPass_.push_back({tracker_->machine.Clock(), state});
+  }
+
   bool StopAfterRow(replay::ReplayContext& t) override {
     NoteChannelsUsed(t);
     ++row_;
-    if (passesPlayed_ == 0 && row_ < song::kRows && !t.replay.EndOfPattern) {
-      firstPass_.push_back({position_, row_, t.machine.Clock()});
-    }
     Report();
     if ((options_.frames && Frames() >= *options_.frames) ||
         (options_.seconds &&
@@ -153,18 +160,6 @@ class Render : public replay::PlaybackObserver {
       const uint64_t upTo = std::max<uint64_t>(clock / platform::kPcClocksPerChipSample, chip_.Position() + 1);
       GenerateTo(upTo);
     }
-  }
-
-  // Where the first pass began the row the song now goes back to, if it played that row.
-  void FindRepeat(uint16_t position, uint16_t row) {
-    for (const RowStart& r : firstPass_) {
-      if (r.position == position && r.row == row) {
-        repeatClock_ = r.clock;
-        break;
-      }
-    }
-    firstPass_.clear();
-    firstPass_.shrink_to_fit();
   }
 
   // The row just played: a channel that is playing and has a note in it is used.
@@ -216,10 +211,9 @@ class Render : public replay::PlaybackObserver {
   int passesWanted_ = 1;  // 0: until a limit
   int passesPlayed_ = 0;
   bool endedByLimit_ = false;
-  uint16_t position_ = 0;
   uint16_t row_ = 0;
-  std::vector<RowStart> firstPass_;
-  std::optional<platform::PcClock> repeatClock_;
+  std::vector<StateAt> firstPass_;  // every row start of the first pass
+  std::vector<StateAt> passStarts_;
   uint16_t channelsUsed_ = 0;
   double fraction_ = 0;
   std::array<bool, 256> played_{};
@@ -262,7 +256,8 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     result.frames = render->Frames();
     result.passes = render->PassesPlayed();
     result.endedByLimit = render->EndedByLimit();
-    result.repeatClock = render->RepeatClock();
+    result.firstPassRows = render->FirstPassRowsAtPassStarts();
+    result.passStarts = render->TakePassStarts();
     result.channelsUsed = render->ChannelsUsed();
     // The sound covers every PC clock of the run, the last write's sample included.
     render->GenerateTo((result.endClock + platform::kPcClocksPerChipSample - 1) / platform::kPcClocksPerChipSample);

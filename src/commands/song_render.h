@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "replay/playback_state.h"
 
 namespace fennick::commands {
 
@@ -59,6 +60,12 @@ struct RenderProgress {
   double fraction = 0;         // an estimate of how much is done, 0..1
 };
 
+// The replay's state at a row start and the PC clock it was taken in.
+struct StateAt {
+  platform::PcClock clock = 0;
+  replay::PlaybackState state;
+};
+
 struct RenderResult {
   bool ok = false;
   std::string error;                  // one line naming the file and the reason
@@ -68,10 +75,12 @@ struct RenderResult {
   uint64_t endClock = 0;              // PC clock at the end of the final silencing
   int passes = 0;                     // passes played to their end
   bool endedByLimit = false;          // --seconds or --frames ended playback
-  // Where the first pass began the row that the song goes back to after it (the restart
-  // position's first row, or a jump's target), when the first pass was played to its end and
-  // reached that row: from here on, the song repeats.
-  std::optional<platform::PcClock> repeatClock;
+  // Where each pass began, in order, and where the pass after the last one played would have
+  // begun when a pass count ended playback.
+  std::vector<StateAt> passStarts;
+  // The rows of the first pass at the places where a pass began (the row the song goes back to
+  // after it: the restart position's first row, a jump's target, the row a break leads into).
+  std::vector<StateAt> firstPassRows;
   uint16_t channelsUsed = 0;          // bit n: a note was played in channel n
 };
 

@@ -136,6 +136,7 @@ class Stream {
 
   const std::array<uint8_t, 256>& Registers() const { return regs_; }
   size_t Offset() const { return bytes_.size(); }
+  uint64_t At() const { return at_; }
 
  private:
   std::vector<uint8_t>& bytes_;
@@ -229,13 +230,19 @@ bool BuildVgm(const VgmContent& c, std::vector<uint8_t>& bytes, std::string& err
     }
   };
 
-  const bool looped = c.loopClock && !c.fadeStart && *c.loopClock < c.endClock &&
-                      VgmSampleAt(*c.loopClock) < total;
+  // The loop's length is rounded as a whole, so that each time round lasts the song's stretch
+  // to within half a wait; its start is placed back from the end by that much. A loop without a
+  // wait in it would hold a player for ever.
+  const uint64_t loopLength =
+      c.loopClock && *c.loopClock < c.endClock ? VgmSampleAt(c.endClock - *c.loopClock) : 0;
+  const bool looped = loopLength > 0 && !c.fadeStart;
   std::optional<size_t> loopOffset;
+  uint64_t loopAt = 0;
   std::array<uint8_t, 256> loopRegisters{};
   auto markLoop = [&] {
-    stream.WaitTo(VgmSampleAt(*c.loopClock));
+    stream.WaitTo(total - loopLength);
     loopOffset = stream.Offset();
+    loopAt = stream.At();
     loopRegisters = stream.Registers();
   };
   for (const VgmWrite& w : c.writes) {
@@ -283,7 +290,7 @@ bool BuildVgm(const VgmContent& c, std::vector<uint8_t>& bytes, std::string& err
   Put32(bytes, kTotalSamples, static_cast<uint32_t>(total));
   if (loopOffset) {
     Put32(bytes, kLoopOffset, static_cast<uint32_t>(*loopOffset - kLoopOffset));
-    Put32(bytes, kLoopSamples, static_cast<uint32_t>(total - VgmSampleAt(*c.loopClock)));
+    Put32(bytes, kLoopSamples, static_cast<uint32_t>(total - loopAt));
     bytes[kLoopModifier] = static_cast<uint8_t>(std::clamp(c.loops, 0, kVgmMostLoops) * 8);
   }
   Put32(bytes, kDataOffset, static_cast<uint32_t>(kHeaderSize - kDataOffset));

@@ -24,7 +24,8 @@ struct VgmWrite {
 struct VgmContent {
   std::vector<VgmWrite> writes;    // in clock order
   platform::PcClock endClock = 0;  // the end of the sound, at or after the last write
-  // The loop: from this clock to the end, played again and again. The file closes it by putting
+  // The loop: from this clock to the end, played again and again. A render marks it only where
+  // the chip's registers are the same at both ends; the file would otherwise close it by putting
   // back every register that changed since, so each time round starts as the first did.
   std::optional<platform::PcClock> loopClock;
   // The loops a player is asked for, through the loop modifier (8 per loop, which turns the

@@ -1,6 +1,7 @@
 #include "opl2/chip.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "opl2/tables.h"
 
@@ -18,6 +19,41 @@ constexpr uint32_t NoiseStep18(uint32_t s) {
   const uint32_t first = ((s >> 14) ^ s) & 0x1FF;
   return ((s << 18) | (first << 9) | (((s >> 5) ^ first) & 0x1FF)) & kNoiseMask;
 }
+// The register's step is linear over GF(2): a sample's 18 steps are a 23 x 23 bit matrix, kept
+// as the images of the 23 unit vectors. Its powers M^(2^i) catch the register up over any number
+// of samples in 23 matrix-vector products. The single step generates a maximal-length sequence,
+// period 2^23 - 1, which is odd and not a multiple of 3: so M has that period too.
+constexpr int kNoiseBits = 23;
+constexpr uint64_t kNoisePeriod = (uint64_t{1} << kNoiseBits) - 1;
+using NoiseMatrix = std::array<uint32_t, kNoiseBits>;
+constexpr uint32_t NoiseApply(const NoiseMatrix& m, uint32_t s) {
+  uint32_t r = 0;
+  for (int b = 0; b < kNoiseBits; ++b)
+    if ((s >> b) & 1) r ^= m[b];
+  return r;
+}
+// M^(2^i) for i = 0 .. 22.
+constexpr std::array<NoiseMatrix, kNoiseBits> kNoisePowers = [] {
+  std::array<NoiseMatrix, kNoiseBits> p{};
+  for (int b = 0; b < kNoiseBits; ++b) p[0][b] = NoiseStep18(uint32_t{1} << b);
+  for (int i = 1; i < kNoiseBits; ++i)
+    for (int b = 0; b < kNoiseBits; ++b) p[i][b] = NoiseApply(p[i - 1], p[i - 1][b]);
+  return p;
+}();
+// The register `samples` samples on.
+constexpr uint32_t NoiseAdvance(uint32_t s, uint64_t samples) {
+  samples %= kNoisePeriod;
+  for (int i = 0; samples; ++i, samples >>= 1)
+    if (samples & 1) s = NoiseApply(kNoisePowers[i], s);
+  return s;
+}
+static_assert([] {
+  uint32_t s = 0x409BBD;
+  for (uint64_t n = 0; n < 300; ++n, s = NoiseStep18(s))
+    if (NoiseAdvance(0x409BBD, n) != s) return false;
+  return NoiseAdvance(0x409BBD, kNoisePeriod) == 0x409BBD && NoiseAdvance(0x409BBD, kNoisePeriod + 5) == NoiseAdvance(0x409BBD, 5);
+}(), "catching up equals stepping");
+
 // Just before slot 0 of sample 0 the register holds 0x409BBD; we start one computation earlier.
 constexpr uint32_t kNoiseAtComputationMinus1 = [] {
   uint32_t s = 0x409BBD;
@@ -50,7 +86,10 @@ Chip::Chip() { Reset(); }
 void Chip::Reset() {
   vibPos_ = 0;
   trem8_ = {};
+  lfoComp_ = -1;
   slots_ = {};
+  lanes_ = {};
+  for (int s = 0; s < kSlots; ++s) slots_[s].lane = static_cast<uint8_t>(LaneOf(s));
   static_assert(kStepColumns == tables::kStepColumns);
   colSlots_ = {};
   colSlots_[slots_[0].curCol] = (1u << kSlots) - 1;
@@ -62,6 +101,7 @@ void Chip::Reset() {
   cymbalPhaseKept_ = false;
   envCounter_ = envCarry_ = 0;
   noise_ = kNoiseAtComputationMinus1;
+  noiseComp_ = -1;
   rhythmSlots_ = 0;
   queueHead_ = queueCount_ = 0;
   nextEventComp_ = INT64_MAX;
@@ -73,10 +113,17 @@ void Chip::Reset() {
   address_ = 0;
 }
 
+bool Chip::SetPath(Path path) {
+  const LaneKernel kernel = path == Path::kVector ? VectorKernel() : nullptr;
+  if (path == Path::kVector && !kernel) return false;
+  kernel_ = kernel;
+  return true;
+}
+
 SlotProbe Chip::Probe(int slot) const {
   const Slot& s = slots_[slot];
   const bool voice = (slot == 13 || slot == 14) && reg::Rhythm(s.rBD);
-  return {s.level, s.state, s.acc >> kAccShift, voice ? s.voiceOut : s.out1};
+  return {s.level, s.state, lanes_.acc[s.lane] >> kAccShift, voice ? s.voiceOut : lanes_.out1[s.lane]};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -128,7 +175,7 @@ void Chip::WritePort(int port, uint8_t value, uint64_t masterClock) {
     for (int64_t c = oldest.firstComp; c <= oldest.firstComp + 2; ++c) ApplyWriteAt(oldest, c);
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueCount_;
-    UpdateRhythmFlag();
+    UpdateRhythmFlag(static_cast<int64_t>(position_) - 1);
     nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
     Write(masterClock, address_, value);
   }
@@ -150,7 +197,7 @@ void Chip::ApplyDue(int64_t comp) {
   nextEventComp_ = queueCount_ ? std::max(comp + 1, queue_[queueHead_].firstComp) : INT64_MAX;
   RunCsm(comp);
   const uint8_t rhythmBefore = rhythmSlots_;
-  UpdateRhythmFlag();
+  UpdateRhythmFlag(comp);
   ReweighLateSlots(rhythmBefore);
 }
 
@@ -280,14 +327,21 @@ void Chip::RunCsm(int64_t comp) {
   nextEventComp_ = std::min(nextEventComp_, NextCsmEvent());
 }
 
-void Chip::UpdateRhythmFlag() {
+// Before computation `comp`.
+void Chip::UpdateRhythmFlag(int64_t comp) {
+  const uint8_t before = rhythmSlots_;
   rhythmSlots_ = 0;
   for (int s = 12; s < kSlots; ++s)
     if (reg::Rhythm(slots_[s].rBD)) rhythmSlots_ = static_cast<uint8_t>(rhythmSlots_ | 1u << (s - 12));
+  // The noise register runs on every sample, but only the rhythm voices read it: it is stepped
+  // while some slot sees rhythm mode, and otherwise left at computation noiseComp_ and caught up
+  // when rhythm mode comes on.
+  if (!before && rhythmSlots_) noise_ = NoiseAdvance(noise_, static_cast<uint64_t>(comp - noiseComp_));
+  if (before && !rhythmSlots_) noiseComp_ = comp;
   // The hi-hat reads slot 17's phase of the previous computation; in the first computation in
   // rhythm mode, when slot 17 was not the cymbal, it reads slot 0's phase of this one.
   const bool hiHat = rhythmSlots_ & 2, cymbal = rhythmSlots_ & 0x20;
-  if (hiHat && !cymbalPhaseKept_) slots_[17].phaseOut = static_cast<uint16_t>(slots_[0].acc >> (32 - 10));
+  if (hiHat && !cymbalPhaseKept_) slots_[17].phaseOut = static_cast<uint16_t>(lanes_.acc[LaneOf(0)] >> (32 - 10));
   cymbalPhaseKept_ = cymbal;
 }
 
@@ -332,14 +386,15 @@ void Chip::UpdateSlot(int slot) {
   s.tremSel = reg::Tremolo(s.r20) ? (reg::DeepTremolo(s.rBD) ? 2 : 1) : 0;
 
   const int fb = reg::Feedback(s.rC0);
-  s.fbMask = fb ? -1 : 0;
-  s.fbShift = static_cast<uint8_t>(fb ? 9 - fb : 0);
+  lanes_.fbMask[s.lane] = fb ? -1 : 0;
+  lanes_.fbShift[s.lane] = static_cast<uint32_t>(fb ? 9 - fb : 0);
   // A modulator modulates its carrier with CON = 0 and is heard with CON = 1; carriers are
   // always heard (their own C0 copy is never read).
   const bool carrier = (slot % 6) >= 3;
-  s.modMask = reg::Additive(s.rC0) ? 0 : -1;
+  lanes_.modMask[s.lane] = reg::Additive(s.rC0) ? 0 : -1;
   s.mixed = carrier || reg::Additive(s.rC0);
-  s.wave = tables::kWaves[s.ws].data();
+  s.wave = tables::kWaves.data() + tables::kWaveLength * s.ws;
+  lanes_.waveBase[s.lane] = static_cast<uint32_t>(tables::kWaveLength * s.ws);
   UpdateIncrement(s);
   Refresh(s);
 }
@@ -347,9 +402,10 @@ void Chip::UpdateSlot(int slot) {
 // Recomputes what the per-sample fast path relies on from level, state, key and registers.
 void Chip::Refresh(Slot& s) {
   const bool attack = s.state == kAttack;
-  s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
-  s.mute = (s.level >= kOffZone && !attack) ? -1 : 0;
-  s.heard = s.mixed ? ~s.mute : 0;
+  lanes_.att8[s.lane] = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
+  const int32_t mute = (s.level >= kOffZone && !attack) ? -1 : 0;
+  lanes_.mute[s.lane] = mute;
+  lanes_.heard[s.lane] = s.mixed ? ~mute : 0;
   // In the off zone nothing steps; the snap to 511 itself takes the full path.
   s.stepCol = (s.level >= kOffZone && !attack) ? static_cast<uint8_t>(tables::kNoStep) : s.rateCol[s.state];
   const bool attention = (s.key && s.state == kRelease)              // key-on restart
@@ -368,7 +424,7 @@ void Chip::Refresh(Slot& s) {
   }
 }
 
-void Chip::UpdateIncrement(Slot& s) const {
+void Chip::UpdateIncrement(Slot& s) {
   int fnum = reg::FNumber(s.fnumLow, s.rB0);
   if (reg::Vibrato(s.r20)) {
     // Offset from F bits 9-7: 0, t/2, t, t/2 (deep) or 0, t/4, t/2, t/4, negated in positions
@@ -382,7 +438,7 @@ void Chip::UpdateIncrement(Slot& s) const {
   }
   // inc = floor(floor(F * 2^B / 2) * m2 / 2): a 19-bit accumulator, 2^19 per cycle.
   const uint32_t shifted = static_cast<uint32_t>(fnum << reg::Block(s.rB0)) >> 1;
-  s.inc = ((shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1) << kAccShift;
+  lanes_.inc[s.lane] = ((shifted * tables::kMultiplier2[reg::Multiplier(s.r20)]) >> 1) << kAccShift;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,6 +464,12 @@ void Chip::UpdateIncrement(Slot& s) const {
   stepRow_ = tables::kEnvSteps[row].data();
   stepColumns_ = tables::kStepColumnsOfRow[row];
 
+  if (comp >= lfoComp_) [[unlikely]] StepLfo(comp);
+}
+
+// Tremolo and vibrato, which move every 64 and every 1024 computations.
+void Chip::StepLfo(int64_t comp) {
+  const uint64_t n1 = static_cast<uint64_t>(comp + 1);
   // Tremolo: position floor((m+1)/64) mod 210 on a 0..105..1 triangle; deep U/4, shallow U/16.
   if ((n1 & 63) == 0) {
     const int pos = static_cast<int>((n1 >> 6) % 210);
@@ -415,7 +477,7 @@ void Chip::UpdateIncrement(Slot& s) const {
     const std::array<int32_t, 3> trem8 = {0, 8 * (u >> 4), 8 * (u >> 2)};
     if (trem8 != trem8_) {
       trem8_ = trem8;
-      for (Slot& s : slots_) s.att8 = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
+      for (Slot& s : slots_) lanes_.att8[s.lane] = static_cast<uint32_t>(8 * (s.level + s.attBase) + trem8_[s.tremSel]);
     }
   }
 
@@ -425,6 +487,8 @@ void Chip::UpdateIncrement(Slot& s) const {
     for (Slot& s : slots_)
       if (reg::Vibrato(s.r20)) UpdateIncrement(s);
   }
+  // The next computation m with m + 1 a multiple of 64 or m + 2 one of 1024.
+  lfoComp_ = std::min(comp + 1 + timing::Mod(62 - comp, 64), comp + 1 + timing::Mod(1021 - comp, 1024));
 }
 
 // The envelope's step for this sample (taken only when the step table or a pending transition
@@ -438,7 +502,7 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
     // Key-on while released: the accumulator restarts, no envelope step this sample except the
     // instant attack; attack from here.
     restart = true;
-    s.acc = 0;
+    lanes_.acc[s.lane] = 0;
     if (s.instantAttack) level = 0;
     state = kAttack;
   } else if (level >= kOffZone && state != kAttack) {
@@ -469,21 +533,21 @@ bool Chip::StepEnvelope(Slot& s, const uint8_t* stepRow) {
   return restart;
 }
 
-template <bool Steps, bool KeepPhase, class Index>
+template <bool Steps, bool KeepPhase, int Lane, class Index>
 [[gnu::always_inline]] inline Chip::OpResult Chip::RunOperator(Slot& s, const uint8_t* stepRow, Index index) {
   // This sample's attenuation comes from the level before this sample's step, its phase from the
   // accumulator before this sample's increment.
-  const uint32_t att8 = s.att8;
-  const uint32_t phase = s.acc >> (32 - 10);
-  OpResult r{0, s.mute, s.heard};
+  const uint32_t att8 = lanes_.att8[Lane];
+  const uint32_t phase = lanes_.acc[Lane] >> (32 - 10);
+  OpResult r{0, lanes_.mute[Lane], lanes_.heard[Lane]};
   if constexpr (Steps) {
     if (stepRow[s.curCol]) [[unlikely]] {
       // A restarted slot is not muted in this sample (the refreshed attack state says so).
-      if (StepEnvelope(s, stepRow)) r = {0, s.mute, s.heard};
+      if (StepEnvelope(s, stepRow)) r = {0, lanes_.mute[Lane], lanes_.heard[Lane]};
     }
   }
   if constexpr (KeepPhase) s.phaseOut = static_cast<uint16_t>(phase);
-  s.acc += s.inc;
+  lanes_.acc[Lane] += lanes_.inc[Lane];
 
   // Waveform entry + attenuation indexes the signed exp table: +M, or -M - 1 when negative.
   r.value = tables::kSignedExp[s.wave[index(phase) & 1023] + att8];  // unsigned: no sign extension
@@ -496,17 +560,31 @@ template <bool Steps, int Mod, bool Late>
 inline void Chip::RunChannel(int32_t& early, int32_t& late) {
   Slot& mo = slots_[Mod];
   Slot& ca = slots_[Mod + 3];
-  const int32_t fb = (mo.fbSum >> mo.fbShift) & mo.fbMask;
-  const OpResult m = RunOperator<Steps, false>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-  mo.fbSum = m.value + mo.out1;
-  mo.out1 = m.value;
-  const int32_t modIn = m.value & mo.modMask;
-  const OpResult k = RunOperator<Steps, false>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
-  ca.out1 = k.value;
+  constexpr int kMo = LaneOf(Mod), kCa = LaneOf(Mod + 3);
+  const int32_t fb = (lanes_.fbSum[kMo] >> lanes_.fbShift[kMo]) & lanes_.fbMask[kMo];
+  const OpResult m = RunOperator<Steps, false, kMo>(mo, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+  lanes_.fbSum[kMo] = m.value + lanes_.out1[kMo];
+  lanes_.out1[kMo] = m.value;
+  const int32_t modIn = m.value & lanes_.modMask[kMo];
+  const OpResult k = RunOperator<Steps, false, kCa>(ca, stepRow_, [modIn](uint32_t ph) { return ph + modIn; });
+  lanes_.out1[kCa] = k.value;
   early += m.value & m.heard;
   const int32_t carrier = k.value & k.heard;
   if constexpr (Mod + 3 >= 16) ca.lateOut = carrier;
   (Late ? late : early) += carrier;
+}
+
+// Channels 6-8: melodic, or the rhythm voices as each slot sees rhythm mode.
+template <bool Steps>
+[[gnu::always_inline]] inline void Chip::RunChannels6To8(int32_t& early, int32_t& late) {
+  if (rhythmSlots_) [[unlikely]] {
+    if (rhythmSlots_ == kAllRhythmSlots) RunRhythmChannels<Steps, true>(early, late);
+    else RunRhythmChannels<Steps, false>(early, late);
+  } else {
+    RunChannel<Steps, 12, true>(early, late);
+    RunChannel<Steps, 13, true>(early, late);
+    RunChannel<Steps, 14, true>(early, late);
+  }
 }
 
 template <bool Steps>
@@ -518,17 +596,40 @@ template <bool Steps>
   RunChannel<Steps, 6, false>(e, l);
   RunChannel<Steps, 7, false>(e, l);
   RunChannel<Steps, 8, false>(e, l);
-  if (rhythmSlots_ == kAllRhythmSlots) {
-    RunRhythmChannels<Steps, true>(e, l);
-  } else if (rhythmSlots_) {
-    RunRhythmChannels<Steps, false>(e, l);
-  } else {
-    RunChannel<Steps, 12, true>(e, l);
-    RunChannel<Steps, 13, true>(e, l);
-    RunChannel<Steps, 14, true>(e, l);
-  }
+  RunChannels6To8<Steps>(e, l);
   early = e;
   late = l;
+}
+
+// The vector path: channels 0-5 in the vector kernel, the envelope steps of their slots after
+// it, then channels 6-8 as on the scalar path.
+template <bool Steps>
+[[gnu::always_inline]] inline void Chip::RunVectorComputation(int32_t& early, int32_t& late) {
+  int32_t e = kernel_(lanes_), l = 0;
+  if constexpr (Steps) StepVectorSlots(e);
+  RunChannels6To8<Steps>(e, l);
+  early = e;
+  late = l;
+}
+
+// The envelope steps of the slots the vector kernel computed (slots 0-11). A step reads nothing
+// the kernel wrote, and the kernel took the attenuation and the phase from before the step, as
+// the die does; only a key-on restart reaches this computation: its accumulator starts again from
+// 0 (plus this sample's increment), and the operator's value is mixed by the restarted slot's
+// mask.
+void Chip::StepVectorSlots(int32_t& early) {
+  constexpr uint32_t kSlotsOfChannels0To5 = 0x0FFF;
+  uint32_t stepping = colSlots_[tables::kAttentionColumn];
+  for (uint64_t cols = stepColumns_ & colsInUse_; cols; cols &= cols - 1) stepping |= colSlots_[std::countr_zero(cols)];
+  for (stepping &= kSlotsOfChannels0To5; stepping; stepping &= stepping - 1) {
+    Slot& s = slots_[std::countr_zero(stepping)];
+    const int lane = s.lane;
+    const int32_t heardBefore = lanes_.heard[lane];
+    if (!StepEnvelope(s, stepRow_)) continue;
+    lanes_.acc[lane] += lanes_.inc[lane];
+    const int32_t v = lanes_.out1[lane];
+    early += (v & lanes_.heard[lane]) - (v & heardBefore);
+  }
 }
 
 // Channels 6-8 with each slot following its own view of rhythm mode (All: every one of them sees
@@ -536,10 +637,15 @@ template <bool Steps>
 template <bool Steps, bool All>
 inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   auto rhythm = [this](int s) { return All || (rhythmSlots_ >> (s - 12)) & 1; };
-  auto feedback = [](const Slot& s) { return (s.fbSum >> s.fbShift) & s.fbMask; };
-  auto keep = [](Slot& s, int32_t v) {
-    s.fbSum = v + s.out1;
-    s.out1 = v;
+  Lanes& l = lanes_;
+  auto feedback = [&l](int slot) {
+    const int i = LaneOf(slot);
+    return (l.fbSum[i] >> l.fbShift[i]) & l.fbMask[i];
+  };
+  auto keep = [&l](int slot, int32_t v) {
+    const int i = LaneOf(slot);
+    l.fbSum[i] = v + l.out1[i];
+    l.out1[i] = v;
   };
   const uint32_t noiseHiHat = (noise_ >> 9) & 1;  // bit 22 before slot 13's step
   const uint32_t noiseSnare = (noise_ >> 6) & 1;  // and before slot 16's
@@ -563,9 +669,9 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
 
   // Slot 12: bass-drum modulator; feedback works, never mixed in rhythm mode.
   Slot& s12 = slots_[12];
-  const int32_t fb12 = feedback(s12);
-  const OpResult r12 = RunOperator<Steps, false>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
-  keep(s12, r12.value);
+  const int32_t fb12 = feedback(12);
+  const OpResult r12 = RunOperator<Steps, false, LaneOf(12)>(s12, stepRow_, [fb12](uint32_t ph) { return ph + fb12; });
+  keep(12, r12.value);
   if (!rhythm(12)) early += asModulator(r12);
 
   // Slot 13: hi-hat, with slot 17's bits from the previous computation (see UpdateRhythmFlag for
@@ -575,7 +681,7 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r13;
   if (rhythm(13)) {
     const uint32_t c = slots_[17].phaseOut;
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [c, noiseHiHat, hPart, cross](uint32_t h) {
+    r13 = RunOperator<Steps, true, LaneOf(13)>(s13, stepRow_, [c, noiseHiHat, hPart, cross](uint32_t h) {
       // Phase 512 X + (X != N ? 0xD0 : 0x34), by X and N.
       constexpr uint16_t kHiHat[4] = {0x34, 0xD0, 0x200 | 0xD0, 0x200 | 0x34};
       return kHiHat[(cross(hPart(h), h, c) << 1) | noiseHiHat];
@@ -583,9 +689,9 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
     s13.voiceOut = r13.value;
     early += 2 * heard(r13);
   } else {
-    const int32_t fb = feedback(s13);
-    r13 = RunOperator<Steps, true>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-    keep(s13, r13.value);
+    const int32_t fb = feedback(13);
+    r13 = RunOperator<Steps, true, LaneOf(13)>(s13, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(13, r13.value);
     early += asModulator(r13);
   }
 
@@ -593,21 +699,21 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   Slot& s14 = slots_[14];
   OpResult r14;
   if (rhythm(14)) {
-    r14 = RunOperator<Steps, false>(s14, stepRow_, [](uint32_t ph) { return ph; });
+    r14 = RunOperator<Steps, false, LaneOf(14)>(s14, stepRow_, [](uint32_t ph) { return ph; });
     s14.voiceOut = r14.value;
     early += 2 * heard(r14);
   } else {
-    const int32_t fb = feedback(s14);
-    r14 = RunOperator<Steps, false>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
-    keep(s14, r14.value);
+    const int32_t fb = feedback(14);
+    r14 = RunOperator<Steps, false, LaneOf(14)>(s14, stepRow_, [fb](uint32_t ph) { return ph + fb; });
+    keep(14, r14.value);
     early += asModulator(r14);
   }
 
   // Slot 15: bass-drum carrier, a normal carrier of channel 6.
   Slot& s15 = slots_[15];
-  const int32_t mod15 = r12.value & s12.modMask;
-  const OpResult r15 = RunOperator<Steps, false>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
-  s15.out1 = r15.value;
+  const int32_t mod15 = r12.value & l.modMask[LaneOf(12)];
+  const OpResult r15 = RunOperator<Steps, false, LaneOf(15)>(s15, stepRow_, [mod15](uint32_t ph) { return ph + mod15; });
+  l.out1[LaneOf(15)] = r15.value;
   late += (rhythm(15) ? 2 : 1) * heard(r15);
 
   // Slot 16: snare.
@@ -615,14 +721,14 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   OpResult r16;
   if (rhythm(16)) {
     const uint32_t h8 = (s13.phaseOut >> 8) & 1;
-    r16 = RunOperator<Steps, false>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
+    r16 = RunOperator<Steps, false, LaneOf(16)>(s16, stepRow_, [h8, noiseSnare](uint32_t) { return (h8 << 9) | ((h8 ^ noiseSnare) << 8); });
   } else {
-    const int32_t mod = r13.value & s13.modMask;
-    r16 = RunOperator<Steps, false>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    const int32_t mod = r13.value & l.modMask[LaneOf(13)];
+    r16 = RunOperator<Steps, false, LaneOf(16)>(s16, stepRow_, [mod](uint32_t ph) { return ph + mod; });
   }
   s16.lateOut = heard(r16);
   late += (rhythm(16) ? 2 : 1) * s16.lateOut;
-  s16.out1 = r16.value;
+  l.out1[LaneOf(16)] = r16.value;
 
   // Slot 17: top cymbal.
   Slot& s17 = slots_[17];
@@ -630,14 +736,18 @@ inline void Chip::RunRhythmChannels(int32_t& early, int32_t& late) {
   if (rhythm(17)) {
     const uint32_t h13 = s13.phaseOut;
     const uint32_t hp13 = hPart(h13);
-    r17 = RunOperator<Steps, true>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
+    r17 = RunOperator<Steps, true, LaneOf(17)>(s17, stepRow_, [h13, hp13, cross](uint32_t c) { return (cross(hp13, h13, c) << 9) | 0x100u; });
   } else {
-    const int32_t mod = r14.value & s14.modMask;
-    r17 = RunOperator<Steps, false>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
+    const int32_t mod = r14.value & l.modMask[LaneOf(14)];
+    r17 = RunOperator<Steps, false, LaneOf(17)>(s17, stepRow_, [mod](uint32_t ph) { return ph + mod; });
   }
   s17.lateOut = heard(r17);
   late += (rhythm(17) ? 2 : 1) * s17.lateOut;
-  s17.out1 = r17.value;
+  l.out1[LaneOf(17)] = r17.value;
+
+  // The noise register's 18 steps of this sample (it is stepped only while some slot sees rhythm
+  // mode, which is while this code runs).
+  noise_ = NoiseStep18(noise_);
 }
 
 void Chip::Generate(int16_t* out, size_t n) {
@@ -648,11 +758,16 @@ void Chip::Generate(int16_t* out, size_t n) {
     if (comp >= nextEventComp_) ApplyDue(comp);
     // Most samples step no envelope at all: then no slot needs to look at the step table.
     int32_t early, late;
-    if ((stepColumns_ & colsInUse_) || colSlots_[tables::kAttentionColumn]) RunComputation<true>(early, late);
-    else RunComputation<false>(early, late);
+    const bool steps = (stepColumns_ & colsInUse_) || colSlots_[tables::kAttentionColumn];
+    if (kernel_) {
+      if (steps) RunVectorComputation<true>(early, late);
+      else RunVectorComputation<false>(early, late);
+    } else {
+      if (steps) RunComputation<true>(early, late);
+      else RunComputation<false>(early, late);
+    }
     out[i] = DacWord(early + pendingLate_);
     pendingLate_ = late;
-    noise_ = NoiseStep18(noise_);
     ++position_;
   }
 }

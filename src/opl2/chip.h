@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "opl2/lanes.h"
 #include "opl2/registers.h"
 #include "opl2/timers.h"
 #include "opl2/timing.h"
@@ -57,6 +58,15 @@ class Chip {
   void Generate(int16_t* out, size_t n);
   uint64_t SamplePosition() const { return position_; }
 
+  // Two ways to compute a sample, identical in every output: the scalar path, in every build,
+  // and the vector path (channels 0-5 at once), where the build and the processor have it. A new
+  // chip takes the vector path when there is one.
+  enum class Path : uint8_t { kScalar, kVector };
+  static bool HasVectorPath() { return VectorKernel() != nullptr; }
+  // Returns false, and keeps the path, when asked for a vector path there is none of.
+  bool SetPath(Path path);
+  Path CurrentPath() const { return kernel_ ? Path::kVector : Path::kScalar; }
+
   SlotProbe Probe(int slot) const;
   // The envelope counter T the next computation (SamplePosition() - 1) uses, for tests and tools.
   uint32_t EnvelopeCounter() const { return envCounter_; }
@@ -67,26 +77,17 @@ class Chip {
 
   // One operator slot: its private copy of the registers it reads (the die keeps a slot register
   // file; each slot sees a write when its own copy is made), the values derived from them, and
-  // its running state. Hot fields first.
+  // its running state. The values the per-sample path reads and writes are in lanes_.
   struct Slot {
-    uint32_t acc = 0;        // 19-bit phase accumulator, kept in the top 19 bits (wraps by itself)
-    uint32_t inc = 0;        // phase increment this sample (vibrato included), same scale
-    int32_t out1 = 0;        // value of the last computation
-    uint32_t att8 = 0;       // 8 * (level + 4*TL + KSL) + tremolo: the attenuation in log units
-    int32_t fbSum = 0;       // values of the last two computations added (feedback history)
-    int32_t heard = 0;       // -1 when the value goes into the mix (connection and mute folded in)
-    int32_t fbMask = 0;      // 0 when FB = 0
-    int32_t modMask = -1;    // -1 when this modulator's view of CON is FM (its value modulates)
     const uint16_t* wave = nullptr;
+    uint8_t lane = 0;        // this slot's index in Lanes
     uint8_t curCol = 64;     // step-table column looked up each sample (kAttentionColumn: full path)
     uint8_t stepCol = 64;    // step-table column of the current state
     uint8_t tremSel = 0;     // 0 none, 1 shallow, 2 deep
-    uint8_t fbShift = 0;     // 9 - FB
     uint16_t level = 511;
     uint8_t state = kRelease;
     uint8_t key = 0;         // key input: channel KEY-ON, its rhythm key or the CSM key
-    uint8_t csmKey = 0;      // keyed by a timer-1 overflow in CSM mode
-    int32_t mute = -1;       // the die's mute signal for the next sample (restart aside)
+    uint8_t csmKey = 0;      // keyed by a load pulse of timer 1 (start or overflow) in CSM mode
     uint16_t phaseOut = 0;   // pre-increment 10-bit phase of the last computation (slots 13, 17)
     int32_t voiceOut = 0;    // slots 13 and 14 in rhythm mode: the value, kept out of the feedback history
     int32_t lateOut = 0;     // slots 16 and 17: what the last computation put in the mix, single weight
@@ -101,6 +102,9 @@ class Chip {
     uint8_t rBD = 0, r08 = 0;               // global registers as seen by this slot
   };
 
+  using Lanes = opl2::Lanes;
+  static constexpr int LaneOf(int slot) { return opl2::LaneOf(slot); }
+
   struct QueuedWrite {
     uint64_t clock;
     int64_t firstComp;   // earliest computation any part of the write can reach
@@ -112,10 +116,11 @@ class Chip {
   void ApplyWriteAt(const QueuedWrite& w, int64_t comp);
   void ApplyToSlot(int slot, uint8_t reg, uint8_t value);
   void UpdateSlot(int slot);
-  void UpdateIncrement(Slot& s) const;
-  void UpdateRhythmFlag();
+  void UpdateIncrement(Slot& s);
+  void UpdateRhythmFlag(int64_t comp);
   void ReweighLateSlots(uint8_t rhythmBefore);
   void BeginComputation(int64_t comp);
+  [[gnu::noinline]] void StepLfo(int64_t comp);
   struct OpResult {
     int32_t value;
     int32_t muted;  // -1 when the die's mute signal keeps the operator out of the mix
@@ -123,7 +128,7 @@ class Chip {
   };
   void Refresh(Slot& s);
   [[gnu::noinline]] bool StepEnvelope(Slot& s, const uint8_t* stepRow);
-  template <bool Steps, bool KeepPhase, class Index>
+  template <bool Steps, bool KeepPhase, int Lane, class Index>
   OpResult RunOperator(Slot& s, const uint8_t* stepRow, Index index);
   // Steps: some slot may step its envelope in this computation (else none looks at the table).
   // Late: the carrier is heard one sample later (channels 6-8).
@@ -132,14 +137,23 @@ class Chip {
   template <bool Steps, bool All>
   void RunRhythmChannels(int32_t& early, int32_t& late);
   template <bool Steps>
+  void RunChannels6To8(int32_t& early, int32_t& late);
+  template <bool Steps>
   void RunComputation(int32_t& early, int32_t& late);
+  template <bool Steps>
+  void RunVectorComputation(int32_t& early, int32_t& late);
+  void StepVectorSlots(int32_t& early);
 
   std::array<Slot, kSlots> slots_{};
+  Lanes lanes_{};
+  LaneKernel kernel_ = VectorKernel();  // nullptr: the scalar path
   Timers timers_;
   uint64_t position_ = 0;        // samples generated; the next one runs computation position_ - 1
   int32_t pendingLate_ = 0;      // slots 15-17 of the last computation, heard one sample later
   bool cymbalPhaseKept_ = false; // slot 17 leaves its phase for the next computation's hi-hat
-  uint32_t noise_ = 0;           // noise register before slot 0 of the next computation
+  uint32_t noise_ = 0;           // noise register before slot 0 of the next computation; while no
+                                 // slot sees rhythm mode, before slot 0 of computation noiseComp_
+  int64_t noiseComp_ = -1;
   // Envelope counter: 18 bits whose carry out is added back at the next increment (so every wrap
   // skips the value 1). envCounter_ is T of the next computation; it steps after each one with p = 1.
   static constexpr uint32_t kEnvCounterBits = 18;
@@ -152,6 +166,7 @@ class Chip {
   uint64_t colsInUse_ = 0;       // columns 0-63 some slot's curCol is
   std::array<int32_t, 3> trem8_{};  // tremolo attenuation in log units: none, shallow, deep (in att8)
   int vibPos_ = 0;
+  int64_t lfoComp_ = -1;           // the next computation in which tremolo or vibrato moves
   static constexpr uint8_t kAllRhythmSlots = 0x3F;
   uint8_t rhythmSlots_ = 0;        // bit s - 12 set: slot s (12-17) sees rhythm mode
 
@@ -177,20 +192,22 @@ class Chip {
   uint8_t address_ = 0;          // latched by port 0
 };
 
+// Bits the YM3014 drops from a clamped sum, by its top bits (sum >> 9, offset by 64): the
+// exponent is the smallest that fits.
+inline constexpr std::array<uint8_t, 128> kDacShift = [] {
+  std::array<uint8_t, 128> t{};
+  for (int hi = -64; hi < 64; ++hi) {
+    const uint32_t magnitude = static_cast<uint32_t>(hi ^ (hi >> 31));
+    t[hi + 64] = static_cast<uint8_t>(std::bit_width(magnitude));
+  }
+  return t;
+}();
+
 // YM3014 DAC word of a channel sum: clamp to 16 bits, then keep 10 significant bits (the low bits
 // dropped toward minus infinity).
 [[gnu::always_inline]] constexpr int16_t DacWord(int32_t sum) {
-  sum = sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum;
-  // Bits dropped, by the clamped sum's top bits: the exponent is the smallest that fits.
-  constexpr auto kShift = [] {
-    std::array<uint8_t, 128> t{};
-    for (int hi = -64; hi < 64; ++hi) {
-      const uint32_t magnitude = static_cast<uint32_t>(hi ^ (hi >> 31));
-      t[hi + 64] = static_cast<uint8_t>(std::bit_width(magnitude));
-    }
-    return t;
-  }();
-  const int shift = kShift[(sum >> 9) + 64];
+  if (static_cast<uint32_t>(sum) + 32768u > 65535u) [[unlikely]] sum = sum < 0 ? -32768 : 32767;
+  const int shift = kDacShift[(sum >> 9) + 64];
   return static_cast<int16_t>((sum >> shift) * (1 << shift));
 }
 

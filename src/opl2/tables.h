@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace opl2::tables {
@@ -73,17 +74,19 @@ inline constexpr std::array<int16_t, 2 * kLogRange> kSignedExp = [] {
 
 // Waveforms per 10-bit phase, as offsets into kSignedExp: the log-sin value, kSilentLog in the
 // silent parts (an exact, positive 0), plus kNegativeHalf on the negative half-wave of the sine.
-inline constexpr std::array<std::array<uint16_t, 1024>, 4> kWaves = [] {
-  std::array<std::array<uint16_t, 1024>, 4> w{};
-  for (int phase = 0; phase < 1024; ++phase) {
+// The four waveforms one after the other: waveform WS at offset 1024 * WS.
+inline constexpr int kWaveLength = 1024;
+inline constexpr std::array<uint16_t, 4 * kWaveLength> kWaves = [] {
+  std::array<uint16_t, 4 * kWaveLength> w{};
+  for (int phase = 0; phase < kWaveLength; ++phase) {
     const int i = phase & 255;
     const bool mirror = phase & 256;  // quarters 1 and 3 read the ROM backwards
     const bool upper = phase & 512;   // second half of the cycle
     const int ls = kLogSin[mirror ? 255 - i : i];
-    w[0][phase] = static_cast<uint16_t>(ls + (upper ? kNegativeHalf : 0));  // sine
-    w[1][phase] = static_cast<uint16_t>(upper ? kSilentLog : ls);           // half-sine
-    w[2][phase] = static_cast<uint16_t>(ls);                                // abs-sine
-    w[3][phase] = static_cast<uint16_t>(mirror ? kSilentLog : kLogSin[i]);  // pulse-sine
+    w[0 * kWaveLength + phase] = static_cast<uint16_t>(ls + (upper ? kNegativeHalf : 0));  // sine
+    w[1 * kWaveLength + phase] = static_cast<uint16_t>(upper ? kSilentLog : ls);           // half-sine
+    w[2 * kWaveLength + phase] = static_cast<uint16_t>(ls);                                // abs-sine
+    w[3 * kWaveLength + phase] = static_cast<uint16_t>(mirror ? kSilentLog : kLogSin[i]);  // pulse-sine
   }
   return w;
 }();
@@ -138,7 +141,7 @@ inline constexpr std::array<std::array<uint8_t, kStepColumns>, 2 * 4 * kLambdas>
 // Per row, the columns 0-63 whose step is not 0 (bit c for column c).
 inline constexpr std::array<uint64_t, 2 * 4 * kLambdas> kStepColumnsOfRow = [] {
   std::array<uint64_t, 2 * 4 * kLambdas> masks{};
-  for (size_t row = 0; row < masks.size(); ++row)
+  for (std::size_t row = 0; row < masks.size(); ++row)
     for (int c = 0; c < 64; ++c)
       if (kEnvSteps[row][c]) masks[row] |= uint64_t{1} << c;
   return masks;

@@ -1,5 +1,6 @@
 #include "opl2/wav.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,13 +8,15 @@
 namespace opl2 {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
+uint8_t* Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  return p + 2;
 }
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
+uint8_t* Put32(uint8_t* p, uint32_t v) { return Put16(Put16(p, v & 0xFFFF), v >> 16); }
+uint8_t* PutTag(uint8_t* p, const char (&tag)[5]) {
+  std::memcpy(p, tag, 4);
+  return p + 4;
 }
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
@@ -25,22 +28,28 @@ struct FileCloser {
 }  // namespace
 
 bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate) {
+  constexpr size_t kHeaderBytes = 44;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> b;
-  b.reserve(44 + dataBytes);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  Put32(b, 36 + dataBytes);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(b, 16);
-  Put16(b, 1);         // PCM
-  Put16(b, 1);         // mono
-  Put32(b, rate);
-  Put32(b, rate * 2);  // bytes per second
-  Put16(b, 2);         // block align
-  Put16(b, 16);        // bits per sample
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  Put32(b, dataBytes);
-  for (int16_t s : samples) Put16(b, static_cast<uint16_t>(s));
+  // The whole file is laid out in one buffer and written with one call.
+  std::vector<uint8_t> b(kHeaderBytes + dataBytes);
+  uint8_t* p = PutTag(b.data(), "RIFF");
+  p = Put32(p, 36 + dataBytes);
+  p = PutTag(p, "WAVE");
+  p = PutTag(p, "fmt ");
+  p = Put32(p, 16);
+  p = Put16(p, 1);         // PCM
+  p = Put16(p, 1);         // mono
+  p = Put32(p, rate);
+  p = Put32(p, rate * 2);  // bytes per second
+  p = Put16(p, 2);         // block align
+  p = Put16(p, 16);        // bits per sample
+  p = PutTag(p, "data");
+  p = Put32(p, dataBytes);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (dataBytes) std::memcpy(p, samples.data(), dataBytes);
+  } else {
+    for (int16_t s : samples) p = Put16(p, static_cast<uint16_t>(s));
+  }
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
   if (std::fwrite(b.data(), 1, b.size(), f.get()) != b.size()) return false;

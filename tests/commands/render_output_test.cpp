@@ -219,8 +219,10 @@ TEST_F(RenderOutputTest, ALoopingVgmWithATailHoldsEveryPassAndNoLoop) {
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(vgm[0x1C + static_cast<size_t>(i)]);
     return v;
   };
-  ASSERT_EQ(Render({kSong, (dir / "loop.vgm").string(), "--loops", "2"}), 0) << err;
-  ASSERT_EQ(Render({kSong, (dir / "tail.vgm").string(), "--loops", "2", "--tail", "1"}), 0) << err;
+  // A song that settles into its loop within two passes (night_drive's levels still slide on).
+  const std::string song = FENNICK_EXAMPLES_DIR "/songs/harvest_waltz.fnk";
+  ASSERT_EQ(Render({song, (dir / "loop.vgm").string(), "--loops", "2"}), 0) << err;
+  ASSERT_EQ(Render({song, (dir / "tail.vgm").string(), "--loops", "2", "--tail", "1"}), 0) << err;
   const std::string looped = ReadAll(dir / "loop.vgm"), tailed = ReadAll(dir / "tail.vgm");
   EXPECT_NE(loopOffset(looped), 0u);
   EXPECT_EQ(loopOffset(tailed), 0u);

@@ -6,7 +6,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -139,7 +141,7 @@ int64_t SoundFrames(const fs::path& p) {
   return info.frames;
 }
 
-constexpr double kChipRate = 3579545.0 / 72.0;
+constexpr double kChipRate = 1193180.0 / 24.0;  // the chip's samples in the PC's clock
 constexpr double kVgmRate = 44100.0;
 // Frames of the 50 Hz timer in 1/44 100 s.
 constexpr double kFrame = 23863.0 / 1193180.0 * kVgmRate;
@@ -184,40 +186,85 @@ void ExpectTheScriptsWrites(const VgmRead& v, const opl2::Script& script) {
   }
 }
 
-// The writes after the script's, if any, close the loop: they come at the very end, and leave
-// the registers as the loop found them.
-void ExpectTheLoopClosed(const VgmRead& v, size_t scriptWrites) {
-  ASSERT_TRUE(v.loopWrite.has_value());
-  for (size_t i = scriptWrites; i < v.writes.size(); ++i) EXPECT_EQ(v.writes[i].at, v.waited) << "write " << i;
-  for (int reg = 0; reg < 256; ++reg) {
-    EXPECT_EQ(v.registersAtEnd[static_cast<size_t>(reg)], v.registersAtLoop[static_cast<size_t>(reg)]) << "register " << reg;
+// What a player plays when the file asks it for its loops (8 in the modifier for each): the
+// stream to the end, then from the loop offset to the end as many times more as that asks.
+struct Unrolled {
+  std::vector<VgmRead::Write> writes;
+  uint64_t length = 0;  // in 1/44 100 s
+};
+
+Unrolled Unroll(const VgmRead& v) {
+  Unrolled u{v.writes, v.waited};
+  if (!v.loopWrite) return u;
+  const int loops = v.loopModifier / 8;
+  for (int k = 1; k < loops; ++k) {
+    for (size_t i = *v.loopWrite; i < v.writes.size(); ++i) {
+      u.writes.push_back({v.writes[i].at + static_cast<uint64_t>(k) * v.loopSamples, v.writes[i].reg, v.writes[i].value});
+    }
   }
-  EXPECT_EQ(v.loopSamples, v.waited - v.loopAt);
+  u.length = v.waited + static_cast<uint64_t>(std::max(0, loops - 1)) * v.loopSamples;
+  return u;
 }
 
-TEST_F(VgmTest, TheReplayExamplesGiveTheScriptsWritesAtTheirTimesWithTheLoopWhereTheSongRepeats) {
+// The file played through its loops is the render of as many passes: the same writes in the
+// same order, each within one 1/44 100 s of its time (and the script's own chip sample), and as
+// long as the sound to within 3 samples. A looping file ends where the song goes on into its
+// next pass: the render's final silencing after the last pass, a few dozen writes over about
+// 2 ms, is what it leaves out, so its length is that of the sound up to that silencing.
+void ExpectTheRender(const VgmRead& v, const opl2::Script& script, double soundSamples) {
+  const Unrolled u = Unroll(v);
+  ASSERT_LE(u.writes.size(), script.writes.size());
+  for (size_t i = 0; i < u.writes.size(); ++i) {
+    ASSERT_EQ(u.writes[i].reg, script.writes[i].reg) << "write " << i;
+    ASSERT_EQ(u.writes[i].value, script.writes[i].value) << "write " << i;
+    const double apart = std::abs(static_cast<double>(u.writes[i].at) / kVgmRate -
+                                  static_cast<double>(script.writes[i].position) / kChipRate);
+    ASSERT_LE(apart, 1.0 / kVgmRate + 1.0 / kChipRate) << "write " << i << " of " << u.writes.size();
+  }
+  const size_t leftOut = script.writes.size() - u.writes.size();
+  double end = soundSamples * kVgmRate / kChipRate;
+  if (leftOut > 0) {
+    EXPECT_TRUE(v.loopWrite.has_value()) << "a file without a loop holds every write";
+    EXPECT_LE(leftOut, 9u * 7u) << "more than the final silencing is missing";
+    end = static_cast<double>(script.writes[u.writes.size()].position) * kVgmRate / kChipRate;
+    EXPECT_LE(soundSamples * kVgmRate / kChipRate - end, 120.0) << "the final silencing lasts a few ms";
+  }
+  EXPECT_NEAR(static_cast<double>(u.length), end, 3.0);
+  EXPECT_EQ(v.waited, v.totalSamples);
+  if (v.loopWrite) {
+    EXPECT_EQ(v.loopSamples, v.waited - v.loopAt);
+    // The registers are the same at both ends of the loop, so nothing had to be put back.
+    EXPECT_EQ(v.registersAtEnd, v.registersAtLoop);
+  }
+}
+
+TEST_F(VgmTest, TheReplayExamplesGiveTheScriptsWritesAtTheirTimes) {
   const fs::path examples = fs::path(FENNICK_SHARED_DIR) / "replay-examples";
   if (!fs::exists(examples)) GTEST_SKIP() << "no shared replay examples at " << examples;
   for (const std::string name : {"arpeggio", "order_repeat"}) {
     SCOPED_TRACE(name);
     const fs::path song = examples / (name + ".fnk");
     const fs::path vgm = dir / (name + ".vgm"), script = dir / (name + ".txt"), wav = dir / (name + ".wav");
-    ASSERT_EQ(Render({song.string(), vgm.string(), "--opl-script", script.string()}), 0) << err;
-    ASSERT_EQ(Render({song.string(), wav.string()}), 0) << err;
+    ASSERT_EQ(Render({song.string(), vgm.string(), "--opl-script", script.string(), "--loops", "2"}), 0) << err;
+    ASSERT_EQ(Render({song.string(), wav.string(), "--loops", "2"}), 0) << err;
     VgmRead v;
     ASSERT_TRUE(ReadVgm(ReadBytes(vgm), v));
     EXPECT_EQ(v.version, 0x151u);
     EXPECT_EQ(v.chipClock, 3579545u);
     EXPECT_EQ(v.tags[0], std::u16string(name.begin(), name.end()));  // the song's name, without ".fnk"
     EXPECT_EQ(v.tags[9], u"Fennick");
-    const opl2::Script s = ReadScript(script);
-    ExpectTheScriptsWrites(v, s);
-    // The waits add up to the header's count and to the sound's length, to one 1/44 100 s.
-    EXPECT_EQ(v.waited, v.totalSamples);
-    EXPECT_LE(std::abs(static_cast<double>(v.waited) - static_cast<double>(SoundFrames(wav)) * kVgmRate / kChipRate), 1.0);
-    // Both songs repeat; the loop starts where the render says the repeat begins.
+    ExpectTheRender(v, ReadScript(script), static_cast<double>(SoundFrames(wav)));
+  }
+}
+
+// The example songs and the corpus's MODs, imported with the example instruments so that they
+// sound, for one to three passes: each file plays as the render of as many passes does. The
+// sound's length is the WAV's (checked against a real one for the examples).
+struct VgmPassesTest : VgmTest {
+  double SoundSamples(const std::string& song, int passes) {
     commands::RenderOptions options;
-    options.songPath = song.string();
+    options.songPath = song;
+    options.passes = passes;
     options.chipSound = false;
     struct NoSink : commands::RenderSink {
       bool Begin(std::string&) override { return true; }
@@ -225,57 +272,175 @@ TEST_F(VgmTest, TheReplayExamplesGiveTheScriptsWritesAtTheirTimesWithTheLoopWher
       bool Samples(const int16_t*, size_t, std::string&) override { return true; }
     } sink;
     const commands::RenderResult r = commands::RenderSong(options, sink);
-    ASSERT_TRUE(r.ok && r.repeatClock);
-    EXPECT_EQ(v.loopAt, commands::VgmSampleAt(*r.repeatClock));
-    ExpectTheLoopClosed(v, s.writes.size());
-    EXPECT_EQ(v.loopModifier, 0);
+    EXPECT_TRUE(r.ok) << r.error;
+    return static_cast<double>(r.chipSamples);
+  }
+  // Renders `song` for `passes` passes and checks the file against the render.
+  VgmRead Check(const std::string& song, int passes) {
+    SCOPED_TRACE(song + ", " + std::to_string(passes) + " passes");
+    const fs::path vgm = dir / "out.vgm", script = dir / "out.txt";
+    EXPECT_EQ(Render({song, vgm.string(), "--opl-script", script.string(), "--loops", std::to_string(passes)}), 0) << err;
+    VgmRead v;
+    EXPECT_TRUE(ReadVgm(ReadBytes(vgm), v));
+    ExpectTheRender(v, ReadScript(script), SoundSamples(song, passes));
+    // Without a loop the file says so; with one, the player is asked for the loops that make
+    // up the passes.
+    EXPECT_EQ(err.find("no loop is marked") != std::string::npos, !v.loopWrite.has_value()) << err;
+    return v;
+  }
+};
+
+class VgmExampleTest : public VgmPassesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VgmExampleTest, TheSongPlaysAsItsRender) {
+  const std::string song = (fs::path(FENNICK_EXAMPLES_DIR) / "songs" / (std::string(GetParam()) + ".fnk")).string();
+  const fs::path wav = dir / "out.wav";
+  ASSERT_EQ(Render({song, wav.string(), "--loops", "2"}), 0) << err;
+  EXPECT_EQ(static_cast<double>(SoundFrames(wav)), SoundSamples(song, 2));
+  for (int passes = 1; passes <= 3; ++passes) Check(song, passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, VgmExampleTest, ::testing::Values("blue_hour", "harvest_waltz", "night_drive"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Passes that begin at two places in turn: position 0 ends at its row 1 in a pass begun at row 0
+// and jumps back to itself from row 5 in a pass begun there. From the second pass on the loop is
+// two passes long, so it is marked only where the passes end on it: three passes are one and a
+// loop played once, four are two and a loop (from the third), five a loop played twice.
+TEST_F(VgmPassesTest, ALoopOfTwoPassesIsMarkedWhereThePassesEndOnIt) {
+  song::Song s;
+  for (int p = 0; p < 2; ++p) {
+    s.Patterns.slots[static_cast<size_t>(p)] = std::make_unique<song::Pattern>();
+    s.Patterns[p].At(0, 0) = song::PatternCell{static_cast<uint8_t>(13 + p), 1, 0, 0, 0};
+  }
+  s.Patterns.PatternCount = 2;
+  s.Patterns[0].At(1, 1) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 0};
+  s.Patterns[0].At(5, 0) = song::PatternCell{20, 1, 0, 0, 0};
+  s.Patterns[0].At(5, 1) = song::PatternCell{0, 0, replay::effect::kPositionJump, 0, 0};
+  s.Patterns[1].At(0, 1) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 5};
+  s.OrderList[0] = 0;
+  s.OrderList[1] = 1;
+  s.SongLength = 2;
+  const std::string song = WriteSong(s, "turns.fnk");
+  for (const auto& [passes, loops] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {4, 1}, {5, 2}}) {
+    SCOPED_TRACE(passes);
+    const VgmRead v = Check(song, passes);
+    EXPECT_EQ(v.loopWrite.has_value(), loops > 0);
+    EXPECT_EQ(v.loopModifier, loops * 8);
   }
 }
 
-// Songs of one-row positions (a note in channel 1, the end of the pattern in channel 2) whose
-// repeat begins in several ways; the loop is as long as the rows from there to the end.
+// The corpus's MODs, each a test of its own (none when the corpus is not there).
+std::vector<fs::path> CorpusModules() {
+  const fs::path corpus = fs::path(FENNICK_SHARED_DIR) / "mod-corpus" / "real";
+  std::vector<fs::path> mods;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(corpus, ec)) mods.push_back(entry.path());
+  std::sort(mods.begin(), mods.end());
+  return mods;
+}
+
+class VgmCorpusTest : public VgmPassesTest, public ::testing::WithParamInterface<fs::path> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VgmCorpusTest);
+
+TEST_P(VgmCorpusTest, TheModulePlaysAsItsRender) {
+  const fs::path& mod = GetParam();
+  const std::string song = (dir / "song.fnk").string();
+  const std::string instruments = (fs::path(FENNICK_EXAMPLES_DIR) / "template.fnk").string();
+  ::testing::internal::CaptureStderr();
+  const int imported = commands::RunCommandLine({"import", mod.string(), song, "--instruments", instruments});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  if (imported != 0) GTEST_SKIP() << "not imported: " << said;
+  for (int passes : {2, 3}) {
+    const VgmRead v = Check(song, passes);
+    // A later pattern sets another speed, which the first pass starts without: the loop is
+    // the second pass, at that speed.
+    if (mod.stem() == "DelayBreak") {
+      EXPECT_TRUE(v.loopWrite.has_value());
+      EXPECT_EQ(v.loopModifier, (passes - 1) * 8);
+    }
+    // A break into a row of position 0 that the first pass never played: from there the
+    // passes begin at that row and at row 0 in turn, so the loop is two passes long and two
+    // passes played once cannot hold it.
+    if (mod.stem() == "PatLoop-Break") {
+      EXPECT_EQ(v.loopWrite.has_value(), passes == 3);
+      if (v.loopWrite) {
+        EXPECT_EQ(v.loopModifier, 8);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, VgmCorpusTest, ::testing::ValuesIn(CorpusModules()), [](const auto& info) {
+  std::string name = info.param.stem().string();
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
+
+// Songs of short positions (rows 0..4, a note in channel 1, the end of the pattern in channel 2
+// unless its row 0 ends it) whose repeat begins in several ways. Each file, with the loops it asks for, plays the render of
+// three passes; the loop is one pass long and begins within the first pass or at the start of
+// the second, or there is none where the passes never begin alike.
 struct LoopCase {
   const char* name;
   std::vector<uint8_t> order;
   uint8_t restart;
   std::vector<song::PatternCell> ends;  // channel 2, row 0 of each pattern
-  std::optional<int> loopRows;          // none: the repeat begins at a row the first pass never played
+  int loopPass;                         // the pass the loop begins in; 0: no loop
+  int loopRows;                         // rows of a pass after the first
+  bool slideOnAndOn = false;            // a slide in channel 3 that carries from pass to pass
 };
 
 class VgmLoopTest : public VgmTest, public ::testing::WithParamInterface<LoopCase> {};
 
-TEST_P(VgmLoopTest, TheLoopIsTheRowsFromWhereTheSongGoesBack) {
+TEST_P(VgmLoopTest, TheLoopIsWhereThePassesBeginAlike) {
   const LoopCase& c = GetParam();
   song::Song s;
-  for (size_t p = 0; p < c.ends.size(); ++p) {
+  const size_t patterns = *std::max_element(c.order.begin(), c.order.end()) + 1u;
+  for (size_t p = 0; p < patterns; ++p) {
     s.Patterns.slots[p] = std::make_unique<song::Pattern>();
     auto& pattern = s.Patterns[static_cast<int>(p)];
     pattern.At(0, 0) = song::PatternCell{static_cast<uint8_t>(1 + 12 * p), static_cast<uint8_t>(1 + p % 2), 0, 0, 0};
     pattern.At(0, 1) = c.ends[p];
     for (int row = 4; row < 64; ++row) pattern.At(row, 1) = song::PatternCell{0, 0, replay::effect::kPatternBreak, 0, 0};
+    if (c.slideOnAndOn) pattern.At(1, 2) = song::PatternCell{0, 0, replay::effect::kSlideUp, 0, 1};
   }
-  s.Patterns.PatternCount = static_cast<uint16_t>(c.ends.size());
+  s.Patterns.PatternCount = static_cast<uint16_t>(patterns);
   s.InstrumentNumber(2)[song::Instrument::FeedbackConnection] = 0x01;  // an instrument change at the wrap
   for (size_t i = 0; i < c.order.size(); ++i) s.OrderList[i] = c.order[i];
   s.SongLength = static_cast<uint8_t>(c.order.size());
   s.RestartPosition = c.restart;
   const std::string songPath = WriteSong(s, "loop.fnk");
-  const fs::path vgm = dir / "loop.vgm", script = dir / "loop.txt";
+  const fs::path vgm = dir / "loop.vgm", script = dir / "loop.txt", wav = dir / "loop.wav";
   ASSERT_EQ(Render({songPath, vgm.string(), "--opl-script", script.string(), "--loops", "3"}), 0) << err;
+  const std::string said = err;
+  ASSERT_EQ(Render({songPath, wav.string(), "--loops", "3"}), 0) << err;
   VgmRead v;
   ASSERT_TRUE(ReadVgm(ReadBytes(vgm), v));
-  const opl2::Script sc = ReadScript(script);
-  ExpectTheScriptsWrites(v, sc);
-  if (!c.loopRows) {
+  ExpectTheRender(v, ReadScript(script), static_cast<double>(SoundFrames(wav)));
+  if (c.loopPass == 0) {
     EXPECT_FALSE(v.loopWrite.has_value());
-    EXPECT_EQ(v.writes.size(), sc.writes.size());
+    EXPECT_NE(said.find("no loop is marked"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     return;
   }
-  ExpectTheLoopClosed(v, sc.writes.size());
-  // The loop runs to the end of the final silencing, a few writes after its last row.
-  const double rows = static_cast<double>(v.loopSamples) / (7 * kFrame);
-  EXPECT_NEAR(rows, *c.loopRows, 0.05);
-  EXPECT_EQ(v.loopModifier, 3 * 8);
+  EXPECT_EQ(said, "");
+  ASSERT_TRUE(v.loopWrite.has_value());
+  EXPECT_NEAR(static_cast<double>(v.loopSamples) / (7 * kFrame), c.loopRows, 0.01);
+  // The passes before the loop's come once; the loop plays the rest.
+  EXPECT_EQ(v.loopModifier, (3 - (c.loopPass - 1)) * 8);
+
+  // Without a pass count the file is the same, and leaves the loops to the player.
+  const fs::path plain = dir / "plain.vgm";
+  ASSERT_EQ(Render({songPath, plain.string()}), 0) << err;
+  EXPECT_EQ(err, "");
+  std::vector<uint8_t> a = ReadBytes(vgm), b = ReadBytes(plain);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(b[0x7F], 0);
+  a[0x7F] = 0;
+  EXPECT_EQ(a, b);
 }
 
 using song::PatternCell;
@@ -283,11 +448,15 @@ constexpr uint8_t kBreak = replay::effect::kPatternBreak, kJump = replay::effect
 INSTANTIATE_TEST_SUITE_P(
     Repeats, VgmLoopTest,
     ::testing::Values(
-        // A position plays rows 0..4 unless its row 0 ends it.
-        LoopCase{"WrapToTheRestartPosition", {0, 1, 2}, 1, {{}, {}, {}}, 10},
-        LoopCase{"JumpBack", {0, 1, 2}, 0, {{}, {}, PatternCell{0, 0, kJump, 0, 1}}, 6},
-        LoopCase{"BreakIntoARowOfTheRestart", {0, 1}, 0, {{}, PatternCell{0, 0, kBreak, 0, 2}}, 4},
-        LoopCase{"BreakIntoARowNeverPlayed", {0, 1}, 0, {{}, PatternCell{0, 0, kBreak, 1, 4}}, std::nullopt}),
+        // A position plays rows 0..4 unless its row 0 ends it. Position 2 plays what position 0
+        // does, so the first pass is in the state at position 1 that every later pass begins in.
+        LoopCase{"WrapToTheRestartPositionAfterThePatternBeforeIt", {0, 1, 0}, 1, {{}, {}}, 1, 10},
+        // The first pass began with a frame already signalled, silenced voices and no effect
+        // memory: the second pass begins unlike it.
+        LoopCase{"WrapToTheStart", {0, 1}, 0, {{}, {}}, 2, 10},
+        LoopCase{"JumpBack", {0, 1, 2}, 0, {{}, {}, PatternCell{0, 0, kJump, 0, 1}}, 2, 6},
+        LoopCase{"BreakIntoARowNeverPlayed", {0, 1}, 0, {{}, PatternCell{0, 0, kBreak, 1, 4}}, 2, 2},
+        LoopCase{"APitchThatSlidesOnFromPassToPass", {0, 1}, 0, {{}, {}}, 0, 10, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VgmTest, ALimitedRenderHasNoLoopAndEndsWithTheFinalSilencing) {
@@ -326,7 +495,7 @@ TEST_F(VgmTest, AFadeIsWrittenIntoTheLevelsAndTheFileEndsWithoutALoop) {
   }
   const std::string songPath = WriteSong(s, "fade.fnk");
   const fs::path plainPath = dir / "plain.vgm", fadedPath = dir / "faded.vgm";
-  ASSERT_EQ(Render({songPath, plainPath.string()}), 0) << err;
+  ASSERT_EQ(Render({songPath, plainPath.string(), "--loops", "1"}), 0) << err;  // one pass, no loop
   ASSERT_EQ(Render({songPath, fadedPath.string(), "--fade", "4"}), 0) << err;
   VgmRead plain, faded;
   ASSERT_TRUE(ReadVgm(ReadBytes(plainPath), plain));

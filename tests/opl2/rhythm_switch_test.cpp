@@ -1,6 +1,7 @@
 // Rhythm mode switched on or off while channels 7 and 8 sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -141,6 +142,30 @@ TEST(Opl2RhythmSwitch, FirstHiHatInRhythmModeReadsSlotZerosPhase) {
   EXPECT_GT(still[0], 0);
   EXPECT_LT(moving[0], 0);
   EXPECT_EQ(std::vector<int>(moving.begin() + 1, moving.end()), std::vector<int>(still.begin() + 1, still.end()));
+}
+
+// The noise register runs on through melodic stretches (where nothing reads it): a hi-hat keyed
+// after rhythm mode comes on hears the same noise as one on a chip that was in rhythm mode all
+// along, after a short stretch and after one of about 20 s.
+TEST(Opl2RhythmSwitch, TheNoiseRunsOnThroughMelodicStretches) {
+  for (uint64_t melodic : {uint64_t{500}, uint64_t{1'000'003}}) {
+    SCOPED_TRACE(melodic);
+    auto hiHat = [melodic](bool rhythmAllAlong) {
+      Session s;
+      s.W(0xBD, rhythmAllAlong ? 0x20 : 0x00); s.Run(2);
+      Patch(s, 13, 0x00);
+      s.W(0xA7, 0x44); s.Run(2);
+      s.W(0xB7, 0x0A); s.Run(2);  // key off: the phase runs, nothing sounds
+      s.Run(melodic);
+      s.W(0xBD, 0x20); s.Run(100);
+      s.W(0xBD, 0x21);  // the hi-hat
+      s.Run(4000);
+      return std::vector<int16_t>(s.out.end() - 4000, s.out.end());
+    };
+    const std::vector<int16_t> along = hiHat(true);
+    EXPECT_GT(std::count_if(along.begin(), along.end(), [](int16_t v) { return v != 0; }), 1000);
+    EXPECT_EQ(hiHat(false), along);
+  }
 }
 
 }  // namespace

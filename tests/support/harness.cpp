@@ -22,7 +22,7 @@ bool Harness::WaitForKeys() {
   std::unique_lock lock(mutex_);
   idle_ = true;
   changed_.notify_all();
-  changed_.wait(lock, [this] { return closing_ || host.KeysLeft() > 0; });
+  WaitFor(lock, [this] { return closing_ || host.KeysLeft() > 0; });
   idle_ = false;
   return !closing_;
 }
@@ -75,7 +75,7 @@ void Harness::Run() {
   }
   changed_.notify_all();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return finished_ || (idle_ && host.KeysLeft() == 0); });
+  WaitFor(lock, [this] { return finished_ || (idle_ && host.KeysLeft() == 0); });
 }
 
 void Harness::BootAndRun(std::string_view text) {

@@ -5,6 +5,7 @@
 // between Run() calls.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,14 @@ class Harness {
 
  private:
   bool WaitForKeys();  // on the program's thread
+  // Waits on changed_ until `done` holds. The wait wakes now and then to look again: a wake-up
+  // lost inside the C library's condition variable (seen here as both threads waiting with the
+  // condition of one of them true) then costs a few milliseconds instead of the whole run.
+  template <typename Done>
+  void WaitFor(std::unique_lock<std::mutex>& lock, Done done) {
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(20), done)) {
+    }
+  }
 
   std::thread program_;
   std::mutex mutex_;

@@ -1,6 +1,7 @@
 // opl-compare SCRIPT REF.wav [SCRIPT REF.wav ...]: renders each script and compares it with the
 // reference sample by sample at lag 0: fraction identical, RMS difference in dBFS, first
 // differing sample with the values around it. Exit status 0 only when all are identical.
+// OPL2_PATH=scalar|vector picks the chip's path.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     opl2::Chip chip;
+    if (!opl_render::ChoosePath(chip, error)) {
+      std::fprintf(stderr, "opl-compare: %s\n", error.c_str());
+      return 1;
+    }
     opl2::RenderScript(script, chip, got);
     const size_t n = std::max(ref.size(), got.size());
     size_t same = 0, first = n;

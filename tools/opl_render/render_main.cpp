@@ -1,4 +1,5 @@
-// opl-render SCRIPT OUT.wav: renders a chip script to a 16-bit mono WAV, one sample per chip sample.
+// opl-render SCRIPT OUT.wav: renders a chip script to a 16-bit mono WAV, one sample per chip sample
+// (OPL2_PATH=scalar|vector picks the chip's path).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   opl2::Chip chip;
+  if (!opl_render::ChoosePath(chip, error)) {
+    std::fprintf(stderr, "opl-render: %s\n", error.c_str());
+    return 1;
+  }
   std::vector<int16_t> samples;
   opl2::RenderScript(script, chip, samples);
   if (!opl2::WriteWav(argv[2], samples)) {
