@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace fennick::bench {
@@ -34,6 +36,10 @@ class PseudoTerminal {
       for (;;) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
+        {
+          std::lock_guard lock(keptMutex_);
+          if (kept_) kept_->append(buffer, static_cast<size_t>(n));
+        }
         bytes_ += static_cast<uint64_t>(n);
       }
     });
@@ -46,6 +52,11 @@ class PseudoTerminal {
     close(master_);
   }
   std::FILE* Out() { return out_; }
+  // From now on the bytes received are also appended to `*into` (null: no longer).
+  void Keep(std::string* into) {
+    std::lock_guard lock(keptMutex_);
+    kept_ = into;
+  }
   std::FILE* In() { return in_; }
   // The bytes received so far, once the other side has gone quiet.
   uint64_t SettledBytes() {
@@ -63,6 +74,8 @@ class PseudoTerminal {
   std::FILE* in_ = nullptr;
   std::thread reader_;
   std::atomic<uint64_t> bytes_{0};
+  std::mutex keptMutex_;
+  std::string* kept_ = nullptr;
 };
 
 }  // namespace fennick::bench

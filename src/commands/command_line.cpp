@@ -12,6 +12,7 @@
 
 #include "commands/build_info.h"
 #include "commands/data_directory.h"
+#include "commands/device_lines.h"
 #include "commands/file_commands.h"
 #include "commands/render_command.h"
 #include "commands/tone_command.h"
@@ -327,7 +328,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
       if (import->parsed()) what = "a MOD file and an output song are needed";
       if (compress->parsed()) what = "a song file and an output file are needed";
     }
-    std::fprintf(stderr, "fennick%s: %s\ntry fennick%s --help\n", command.c_str(), what.c_str(), command.c_str());
+    // CLI11's words echo what was typed, which may be anything.
+    text::PrintLine(stderr, "fennick" + command + ": " + what);
+    text::PrintLine(stderr, "try fennick" + command + " --help");
     return 1;
   }
 
@@ -340,18 +343,18 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return 0;
   }
   if (p.listAudio) {
-    for (const auto& line : host::AudioOutput::ListDevices(p.tracker.audio.logPath)) std::printf("%s\n", line.c_str());
+    PrintAudioDevices(stdout, p.tracker.audio.logPath);
     return 0;
   }
   if (p.listMidi) {
-    for (const auto& line : host::MidiPortLines(host::MakeRtMidiBackend()->Ports())) std::printf("%s\n", line.c_str());
+    PrintMidiPorts(stdout, *host::MakeRtMidiBackend());
     return 0;
   }
   if (!p.songs.empty()) p.tracker.start.songPath = p.songs.front();
   if (p.keys) {
     p.tracker.start.keyLayout = *p.keys;
   } else if (std::string error; !LayoutFromEnvironment(p.tracker.start.keyLayout, error)) {
-    std::fprintf(stderr, "fennick: %s\n", error.c_str());
+    text::PrintLine(stderr, "fennick: " + error);
     return 1;
   }
   return RunTracker(p.tracker);

@@ -15,6 +15,7 @@
 #include "song/compressed_file.h"
 #include "song/mod_import.h"
 #include "song/module_file.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
@@ -32,12 +33,12 @@ struct Session {
 };
 
 int Fail(const char* command, const std::string& message) {
-  std::fprintf(stderr, "fennick %s: %s\n", command, message.c_str());
+  text::PrintLine(stderr, std::string("fennick ") + command + ": " + message);
   return 1;
 }
 
 void Warn(const char* command, const std::string& path, const std::vector<std::string>& warnings) {
-  for (const auto& w : warnings) std::fprintf(stderr, "fennick %s: %s: %s\n", command, path.c_str(), w.c_str());
+  for (const auto& w : warnings) text::PrintLine(stderr, std::string("fennick ") + command + ": " + path + ": " + w);
 }
 
 bool Write(Tracker& t, const std::string& path, std::span<const uint8_t> bytes, std::string& error) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/interrupt_signals.h"
 #include "commands/output_level.h"
 #include "commands/song_loop.h"
 #include "commands/song_render.h"
@@ -32,6 +33,15 @@ namespace fennick::commands {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kInterrupted = "interrupted";
+
+// False, with the render's error, once an interrupting signal has come: the render stops there.
+bool Going(const InterruptSignals& interrupt, std::string& error) {
+  if (!interrupt.Seen()) return true;
+  error = kInterrupted;
+  return false;
+}
 
 std::string ScriptHeader(const RenderCommandLine& cl) {
   std::string header = "fennick render " + cl.render.songPath;
@@ -71,8 +81,9 @@ class ScriptFile {
 // The sound file (and the script), opened only once the song has loaded.
 class SoundSink : public RenderSink {
  public:
-  SoundSink(const RenderCommandLine& cl, std::string path, bool withScript, bool rf64)
-      : cl_(cl), path_(std::move(path)), script_(cl, withScript), rf64_(rf64) {}
+  SoundSink(const RenderCommandLine& cl, std::string path, bool withScript, bool rf64,
+            const InterruptSignals& interrupt)
+      : cl_(cl), path_(std::move(path)), script_(cl, withScript), rf64_(rf64), interrupt_(interrupt) {}
 
   bool Begin(std::string& error) override {
     sound_ = std::make_unique<SoundFileWriter>(path_, cl_.format, opl2::kSampleRate, opl2::kWavSampleRate, cl_.rate);
@@ -88,13 +99,13 @@ class SoundSink : public RenderSink {
     return true;
   }
 
-  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string& error) override {
     script_.Write(clock, reg, value);
-    return true;
+    return Going(interrupt_, error);
   }
 
   bool Samples(const int16_t* samples, size_t count, std::string& error) override {
-    return level_->Write(samples, count, error);
+    return Going(interrupt_, error) && level_->Write(samples, count, error);
   }
 
   bool Finish(std::string& error) {
@@ -109,6 +120,7 @@ class SoundSink : public RenderSink {
   std::string path_;
   ScriptFile script_;
   bool rf64_;
+  const InterruptSignals& interrupt_;
   std::unique_ptr<SoundFileWriter> sound_;
   std::unique_ptr<OutputLevel> level_;
 };
@@ -116,12 +128,13 @@ class SoundSink : public RenderSink {
 // The register writes for a VGM file (and the script).
 class VgmSink : public RenderSink {
  public:
-  VgmSink(const RenderCommandLine& cl, bool withScript) : script_(cl, withScript) {}
+  VgmSink(const RenderCommandLine& cl, bool withScript, const InterruptSignals& interrupt)
+      : script_(cl, withScript), interrupt_(interrupt) {}
   bool Begin(std::string&) override { return true; }
-  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string&) override {
+  bool RegisterWrite(platform::PcClock clock, uint8_t reg, uint8_t value, std::string& error) override {
     writes.push_back({clock, reg, value});
     script_.Write(clock, reg, value);
-    return true;
+    return Going(interrupt_, error);
   }
   bool Samples(const int16_t*, size_t, std::string&) override { return true; }
   bool FinishScript(std::string& error) { return script_.Finish(error); }
@@ -130,21 +143,28 @@ class VgmSink : public RenderSink {
 
  private:
   ScriptFile script_;
+  const InterruptSignals& interrupt_;
 };
 
 // Writes nothing: a render that only measures the song.
 class NullSink : public RenderSink {
  public:
+  explicit NullSink(const InterruptSignals& interrupt) : interrupt_(interrupt) {}
   bool Begin(std::string&) override { return true; }
-  bool RegisterWrite(platform::PcClock, uint8_t, uint8_t, std::string&) override { return true; }
+  bool RegisterWrite(platform::PcClock, uint8_t, uint8_t, std::string& error) override {
+    return Going(interrupt_, error);
+  }
   bool Samples(const int16_t*, size_t, std::string&) override { return true; }
+
+ private:
+  const InterruptSignals& interrupt_;
 };
 
 // How long the render will be, from a run of the song without the chip's sound (fast).
-RenderResult Measure(const RenderOptions& render) {
+RenderResult Measure(const RenderOptions& render, const InterruptSignals& interrupt) {
   RenderOptions options = render;
   options.chipSound = false;
-  NullSink sink;
+  NullSink sink(interrupt);
   return RenderSong(options, sink);
 }
 
@@ -214,27 +234,22 @@ RenderPlan PlanFor(const RenderOptions& options, const std::optional<RenderResul
 
 struct SoundRender {
   RenderResult result;
-  uint64_t clipped = 0;
+  // The file, complete but not yet under its name (Finish puts it there).
+  std::unique_ptr<SoundSink> sink;
 };
 
 // One sound file of the song as `options` play it.
 SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& options, const std::string& path,
-                            bool withScript, const RenderPlan& plan) {
+                            bool withScript, const RenderPlan& plan, const InterruptSignals& interrupt) {
   SoundRender r;
   // A WAV that turns out too long for its 32-bit sizes is rendered again as RF64 (not for
   // standard output, which is refused before it comes to that).
   for (bool rf64 : {false, true}) {
-    SoundSink sink(cl, path, withScript, rf64);
+    r.sink = std::make_unique<SoundSink>(cl, path, withScript, rf64, interrupt);
     ProgressLine line(fs::path(path).filename().string(), plan.totalSeconds, plan.passes);
-    r.result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
+    r.result = RenderSong(options, *r.sink, [&line](const RenderProgress& p) { line.Show(p); });
     line.Clear();
-    if (!r.result.ok && sink.TooBigForWav() && path != kStandardOutput) continue;
-    std::string error;
-    if (r.result.ok && !sink.Finish(error)) {
-      r.result.ok = false;
-      r.result.error = error;
-    }
-    r.clipped = sink.Clipped();
+    if (!r.result.ok && r.sink->TooBigForWav() && path != kStandardOutput && !interrupt.Seen()) continue;
     break;
   }
   return r;
@@ -242,8 +257,10 @@ SoundRender RenderSoundFile(const RenderCommandLine& cl, const RenderOptions& op
 
 void ReportClipping(const RenderCommandLine& cl, const std::string& path, uint64_t clipped) {
   if (clipped == 0) return;
-  std::fprintf(stderr, "fennick render: %s: %llu samples clipped at a gain of %g dB\n", path.c_str(),
-               static_cast<unsigned long long>(clipped), cl.gainDb);
+  char figures[96];
+  std::snprintf(figures, sizeof figures, ": %llu samples clipped at a gain of %g dB",
+                static_cast<unsigned long long>(clipped), cl.gainDb);
+  text::PrintLine(stderr, "fennick render: " + path + figures);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -252,17 +269,44 @@ bool IsRegularFile(const std::string& path) {
 }
 
 int Fail(const std::string& error) {
-  std::fprintf(stderr, "fennick render: %s\n", error.c_str());
+  text::PrintLine(stderr, "fennick render: " + error);
   return 1;
+}
+
+// A render a signal stopped: its unfinished files are gone (the sinks remove them), the
+// caller is told as a shell would tell it. What went to standard output has gone.
+int Interrupted(const RenderCommandLine& cl, int signal) {
+  const bool files = cl.outPath != kStandardOutput || cl.stemsDir || cl.scriptPath;
+  text::PrintLine(stderr, std::string("fennick render: stopped by ") + InterruptSignals::Name(signal) +
+                              (files ? "; the files it had begun are removed" : ""));
+  return 128 + signal;
+}
+
+void Warn(const RenderCommandLine& cl, const std::vector<std::string>& warnings) {
+  for (const auto& w : warnings) text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": " + w);
+}
+
+// The folders a `create_directories(dir)` would make, deepest first: those a failed render
+// takes away again.
+std::vector<fs::path> MissingFolders(const fs::path& dir) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = fs::absolute(dir, ec).lexically_normal(); !p.empty() && p != p.root_path();
+       p = p.parent_path()) {
+    if (fs::exists(fs::symlink_status(p, ec))) break;
+    missing.push_back(p);
+  }
+  return missing;
 }
 
 // Without a pass count, how far the render plays on to find where the song settles into a loop.
 constexpr int kPassesSearched = 10;
 
 // The register writes of the song as `options` play it, with the progress line on a terminal.
-RenderResult RenderWrites(const RenderCommandLine& cl, const RenderOptions& options, VgmSink& sink) {
+RenderResult RenderWrites(const RenderCommandLine& cl, const RenderOptions& options, VgmSink& sink,
+                          const InterruptSignals& interrupt) {
   std::optional<RenderResult> measured;
-  if (isatty(STDERR_FILENO) == 1) measured = Measure(options);
+  if (isatty(STDERR_FILENO) == 1) measured = Measure(options, interrupt);
   const RenderPlan plan = PlanFor(options, measured);
   ProgressLine line(fs::path(cl.outPath).filename().string(), plan.totalSeconds, plan.passes);
   RenderResult result = RenderSong(options, sink, [&line](const RenderProgress& p) { line.Show(p); });
@@ -279,15 +323,16 @@ std::string NoLoopReason(std::optional<int> passes) {
          (passes && *passes > 1 ? "them" : "one pass") + " in full";
 }
 
-int RunVgmRender(const RenderCommandLine& cl) {
+int RunVgmRender(const RenderCommandLine& cl, const InterruptSignals& interrupt) {
   RenderOptions options = cl.render;
   options.chipSound = false;
   // The render as asked, which the script holds. A loop is only marked where the replay comes
   // back to a state it was in; a fade can only be written into a sound that ends, and a tail
   // rings out after the last pass, so with either every pass is written out.
   const bool whole = cl.fadeSeconds || cl.render.tailSeconds > 0;
-  VgmSink sink(cl, true);
-  const RenderResult result = RenderWrites(cl, options, sink);
+  VgmSink sink(cl, true, interrupt);
+  const RenderResult result = RenderWrites(cl, options, sink, interrupt);
+  if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
   if (!result.ok) return Fail(result.error);
   const bool loopWanted = !whole && !result.endedByLimit;
   std::optional<SongLoop> loop = loopWanted ? FindSongLoop(result, cl.render.passes) : std::nullopt;
@@ -295,8 +340,9 @@ int RunVgmRender(const RenderCommandLine& cl) {
   if (loopWanted && !loop && !cl.render.passes) {
     // The first pass holds no loop: the song may settle into one from the start of a later pass.
     options.passes = kPassesSearched;
-    VgmSink longer(cl, false);
-    const RenderResult more = RenderWrites(cl, options, longer);
+    VgmSink longer(cl, false, interrupt);
+    const RenderResult more = RenderWrites(cl, options, longer, interrupt);
+    if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
     if (!more.ok) return Fail(more.error);
     loop = FindSongLoop(more, std::nullopt);
     if (loop) writes = std::move(longer.writes);
@@ -325,9 +371,7 @@ int RunVgmRender(const RenderCommandLine& cl) {
   std::string error;
   if (!BuildVgm(content, bytes, error)) return Fail(cl.outPath + ": " + error);
   if (!sink.FinishScript(error) || !WriteWholeFile(cl.outPath, bytes, error)) return Fail(error);
-  for (const auto& w : result.warnings) {
-    std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
-  }
+  Warn(cl, result.warnings);
   if (loopWanted && !loop) {
     text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": " + NoLoopReason(cl.render.passes));
   }
@@ -341,7 +385,8 @@ std::string RenderTitle(const RenderCommandLine& cl) {
 }
 
 int RunRender(const RenderCommandLine& cl) {
-  if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl);
+  const InterruptSignals interrupt;
+  if (cl.format == SoundFormat::Vgm) return RunVgmRender(cl, interrupt);
   if (cl.stemsDir) {
     struct stat st {};
     if (stat(cl.stemsDir->c_str(), &st) == 0) {
@@ -359,7 +404,8 @@ int RunRender(const RenderCommandLine& cl) {
   // its 32-bit sizes before a byte is written.
   std::optional<RenderResult> measured;
   if (isatty(STDERR_FILENO) == 1 || (toStdout && cl.format == SoundFormat::Wav)) {
-    measured = Measure(cl.render);
+    measured = Measure(cl.render, interrupt);
+    if (interrupt.Seen()) return Interrupted(cl, interrupt.Seen());
     if (!measured->ok) return Fail(measured->error);
   }
   if (toStdout && cl.format == SoundFormat::Wav && measured) {
@@ -371,48 +417,60 @@ int RunRender(const RenderCommandLine& cl) {
     }
   }
   const RenderPlan plan = PlanFor(cl.render, measured);
-  std::vector<std::string> written;
-  // A failure leaves nothing behind: the files this command has already finished go too.
-  auto failAndRemove = [&written](const std::string& error) {
-    for (const auto& path : written) {
-      // The file a link led to, not the link.
-      std::string target;
-      if (platform::ResolveWriteTarget(path, target) == 0 && IsRegularFile(target)) std::remove(target.c_str());
+  // Every file is rendered completely before any is put under its name, so that a failure or a
+  // signal leaves the files there were as they were, and takes away the folders it made.
+  std::vector<std::pair<std::string, SoundRender>> files;
+  const std::vector<fs::path> madeFolders = cl.stemsDir ? MissingFolders(*cl.stemsDir) : std::vector<fs::path>{};
+  auto failed = [&](std::string error) {
+    files.clear();  // the unfinished files go with their writers
+    for (const auto& folder : madeFolders) {
+      std::error_code ec;
+      fs::remove(folder, ec);  // an empty folder only
     }
-    return Fail(error);
+    return interrupt.Seen() ? Interrupted(cl, interrupt.Seen()) : Fail(error);
   };
 
-  const SoundRender mix = RenderSoundFile(cl, cl.render, cl.outPath, true, plan);
-  if (!mix.result.ok) return Fail(mix.result.error);
-  if (!toStdout) written.push_back(cl.outPath);
-  std::vector<std::pair<std::string, uint64_t>> clipped{{cl.outPath, mix.clipped}};
+  files.emplace_back(cl.outPath, RenderSoundFile(cl, cl.render, cl.outPath, true, plan, interrupt));
+  const RenderResult mixResult = files.back().second.result;
+  if (!mixResult.ok) return failed(mixResult.error);
 
   if (cl.stemsDir) {
     std::error_code ec;
     fs::create_directories(*cl.stemsDir, ec);
-    if (ec) return failAndRemove(*cl.stemsDir + ": cannot create: " + FileErrorText(ec.value()));
+    if (ec) return failed(*cl.stemsDir + ": cannot create: " + FileErrorText(ec.value()));
     const fs::path out(cl.outPath);
     for (int k = 0; k < 9; ++k) {
-      if (!(mix.result.channelsUsed & (1u << k))) continue;
+      if (!(mixResult.channelsUsed & (1u << k))) continue;
       RenderOptions options = cl.render;
       options.soundingChannels = static_cast<uint16_t>(1u << k);
       const std::string path = (fs::path(*cl.stemsDir) / (out.stem().string() + "-" + std::to_string(k + 1) +
                                                            out.extension().string()))
                                    .string();
-      const SoundRender stem = RenderSoundFile(cl, options, path, false, plan);
-      if (!stem.result.ok) return failAndRemove(stem.result.error);
-      written.push_back(path);
-      clipped.emplace_back(path, stem.clipped);
+      files.emplace_back(path, RenderSoundFile(cl, options, path, false, plan, interrupt));
+      if (!files.back().second.result.ok) return failed(files.back().second.result.error);
     }
-    if (mix.result.channelsUsed == 0) {
-      std::fprintf(stderr, "fennick render: %s: no channel plays a note, so there are no stems\n",
-                   cl.render.songPath.c_str());
+    if (mixResult.channelsUsed == 0) {
+      text::PrintLine(stderr, "fennick render: " + cl.render.songPath + ": no channel plays a note, so there are no stems");
     }
   }
-  for (const auto& w : mix.result.warnings) {
-    std::fprintf(stderr, "fennick render: %s: %s\n", cl.render.songPath.c_str(), w.c_str());
+  if (interrupt.Seen()) return failed(kInterrupted);
+  // All complete: each under its name. One that cannot be put there takes the others away.
+  std::vector<std::string> placed;
+  for (auto& [path, file] : files) {
+    std::string error;
+    if (!file.sink->Finish(error)) {
+      for (const auto& p : placed) {
+        if (p == kStandardOutput) continue;
+        // The file a link led to, not the link.
+        std::string target;
+        if (platform::ResolveWriteTarget(p, target) == 0 && IsRegularFile(target)) std::remove(target.c_str());
+      }
+      return failed(error);
+    }
+    placed.push_back(path);
   }
-  for (const auto& [path, count] : clipped) ReportClipping(cl, path, count);
+  Warn(cl, mixResult.warnings);
+  for (const auto& [path, file] : files) ReportClipping(cl, path, file.sink->Clipped());
   return 0;
 }
 

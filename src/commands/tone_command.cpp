@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commands/device_lines.h"
 #include "host/audio/audio_output.h"
 #include "opl2/timing.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 using host::AudioOptions;
@@ -39,8 +41,7 @@ int64_t MonotonicNs() {
 }
 
 void PrintNotices(AudioOutput& output) {
-  while (auto notice = output.TakeNotice()) std::printf("notice: %s\n", notice->c_str());
-  std::fflush(stdout);
+  while (auto notice = output.TakeNotice()) text::PrintLine(stdout, "notice: " + *notice);
 }
 
 }  // namespace
@@ -50,16 +51,11 @@ int RunTone(const ToneOptions& tone) {
   const double seconds = tone.seconds;
   const double hz = tone.hz;
   const bool status = tone.status;
-  const std::vector<std::string> refusal = AudioOutput::CheckOptions(options);
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "fennick: %s\n", refusal.front().c_str());
-    for (size_t i = 1; i < refusal.size(); ++i) std::fprintf(stderr, "%s\n", refusal[i].c_str());
-    return 1;
-  }
+  if (!CheckAudioOptions(stderr, options)) return 1;
 
   AudioOutput output(options);
   output.Start();
-  std::printf("%s\n", output.Describe().c_str());
+  text::PrintLine(stdout, output.Describe());
   const Note note = NoteFor(hz);
   const uint8_t keyOn = static_cast<uint8_t>(0x20 | (note.block << 2) | (note.fnum >> 8));
   const struct {
@@ -86,13 +82,14 @@ int RunTone(const ToneOptions& tone) {
     const platform::PcClock now = output.WaitUntil(std::min(keyOnAt + length, nextStatus), std::chrono::seconds(1));
     PrintNotices(output);
     if (status && now >= nextStatus) {
-      std::printf("t=%.2f s device=%s losses=%llu opens=%llu underruns=%llu\n",
-                  static_cast<double>(now) / platform::kPcClockHz,
-                  output.HasDevice() ? output.DeviceDescription().c_str() : "(none)",
-                  static_cast<unsigned long long>(output.DeviceLosses()),
-                  static_cast<unsigned long long>(output.DeviceOpens()),
-                  static_cast<unsigned long long>(output.Underruns()));
-      std::fflush(stdout);
+      char time[32], counts[96];
+      std::snprintf(time, sizeof time, "t=%.2f s", static_cast<double>(now) / platform::kPcClockHz);
+      std::snprintf(counts, sizeof counts, " losses=%llu opens=%llu underruns=%llu",
+                    static_cast<unsigned long long>(output.DeviceLosses()),
+                    static_cast<unsigned long long>(output.DeviceOpens()),
+                    static_cast<unsigned long long>(output.Underruns()));
+      text::PrintLine(stdout, std::string(time) + " device=" +
+                                  (output.HasDevice() ? output.DeviceDescription() : "(none)") + counts);
       nextStatus += platform::kPcClockHz;
     }
     if (now >= keyOnAt + length) break;
@@ -101,14 +98,15 @@ int RunTone(const ToneOptions& tone) {
   output.OplWrite(t, 0xB0, static_cast<uint8_t>(keyOn & ~0x20));
   output.WaitUntil(t + platform::kPcClockHz / 5, std::chrono::seconds(2));
   PrintNotices(output);
-  std::printf("tone: %.2f Hz (block %d, fnum %d) for %.2f s; device: %s; lead %.1f ms; "
-              "underruns %llu; device losses %llu; opens %llu\n",
-              note.fnum * opl2::kSampleRate / std::ldexp(1.0, 20 - note.block), note.block, note.fnum,
-              seconds, output.DeviceOpens() ? output.DeviceDescription().c_str() : "none",
-              static_cast<double>(output.Lead()) * 1000.0 / platform::kPcClockHz,
-              static_cast<unsigned long long>(output.Underruns()),
-              static_cast<unsigned long long>(output.DeviceLosses()),
-              static_cast<unsigned long long>(output.DeviceOpens()));
+  char head[96], tail[128];
+  std::snprintf(head, sizeof head, "tone: %.2f Hz (block %d, fnum %d) for %.2f s; device: ",
+                note.fnum * opl2::kSampleRate / std::ldexp(1.0, 20 - note.block), note.block, note.fnum, seconds);
+  std::snprintf(tail, sizeof tail, "; lead %.1f ms; underruns %llu; device losses %llu; opens %llu",
+                static_cast<double>(output.Lead()) * 1000.0 / platform::kPcClockHz,
+                static_cast<unsigned long long>(output.Underruns()),
+                static_cast<unsigned long long>(output.DeviceLosses()),
+                static_cast<unsigned long long>(output.DeviceOpens()));
+  text::PrintLine(stdout, std::string(head) + (output.DeviceOpens() ? output.DeviceDescription() : "none") + tail);
   output.Stop();
   return 0;
 }

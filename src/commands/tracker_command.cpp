@@ -2,6 +2,7 @@
 // program, wired together for one run.
 #include "commands/tracker_command.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -9,11 +10,13 @@
 #include <string>
 
 #include "commands/data_directory.h"
+#include "commands/device_lines.h"
 #include "commands/recovery_files.h"
 #include "host/midi/midi_keyboard.h"
 #include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
 #include "shell/tracker.h"
+#include "text/printable.h"
 
 namespace fennick::commands {
 
@@ -30,13 +33,9 @@ std::string LocalTime(std::time_t when) {
 // its notes. Null, with the reason said, when the port is not there.
 std::unique_ptr<host::MidiKeyboard> OpenMidiKeyboard(const std::string& port, host::TerminalHost& terminal) {
   auto backend = host::MakeRtMidiBackend();
-  std::string error;
-  auto keyboard = host::MidiKeyboard::Open(
-      *backend, port, [&terminal](platform::KeyEvent key) { terminal.PostKey(key); }, error);
-  if (!keyboard) {
-    std::fprintf(stderr, "fennick: --midi: %s\n", error.c_str());
-    return nullptr;
-  }
+  auto keyboard = commands::OpenMidiKeyboard(stderr, *backend, port,
+                                             [&terminal](platform::KeyEvent key) { terminal.PostKey(key); });
+  if (!keyboard) return nullptr;
   terminal.SetNoteKeysListener([k = keyboard.get()](std::span<const uint8_t> keys) { k->SetNoteKeys(keys); });
   return keyboard;
 }
@@ -52,8 +51,7 @@ int RunTracker(const TrackerOptions& options) {
   const std::vector<RecoveryFiles::Kept> kept = RecoveryFiles::List(directory);
   if (options.recover) {
     if (kept.empty()) {
-      std::fprintf(stderr, "fennick: no unsaved work is kept%s%s\n", directory.empty() ? "" : " in ",
-                   directory.c_str());
+      text::PrintLine(stderr, "fennick: no unsaved work is kept" + (directory.empty() ? "" : " in " + directory));
       return 1;
     }
     start.recoveryPath = kept.front().path;
@@ -64,12 +62,7 @@ int RunTracker(const TrackerOptions& options) {
 
   // A named device that is not there, or an audio log that cannot be written, is refused before
   // anything starts, with what there is instead.
-  const std::vector<std::string> refusal = host::AudioOutput::CheckOptions(options.audio);
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "fennick: %s\n", refusal.front().c_str());
-    for (size_t i = 1; i < refusal.size(); ++i) std::fprintf(stderr, "%s\n", refusal[i].c_str());
-    return 1;
-  }
+  if (!CheckAudioOptions(stderr, options.audio)) return 1;
   host::AudioOutput output(options.audio);
   host::TerminalHost terminal(output, options.audio.logPath);
   // Declared after the terminal, so that it is closed (and posts no key) before the terminal goes.
@@ -80,7 +73,7 @@ int RunTracker(const TrackerOptions& options) {
   }
   std::string error;
   if (!terminal.Open(error)) {
-    std::fprintf(stderr, "fennick: %s\n", error.c_str());
+    text::PrintLine(stderr, "fennick: " + error);
     return 1;
   }
   output.Start();
@@ -93,13 +86,23 @@ int RunTracker(const TrackerOptions& options) {
   output.Stop();
   terminal.Close(machine.Video(), machine.Con().HardwareCursor());
   const shell::RecoveryFailure& last = tracker->shell.FinalRecovery;
+  // The kept file is named after the song's file, which may be named anything.
   if (last.Failed()) {
-    std::fprintf(stderr, "fennick: unsaved work could not be kept in %s: %s\n", last.path.c_str(), last.reason.c_str());
+    text::PrintLine(stderr, "fennick: unsaved work could not be kept in " + last.path + ": " + last.reason);
   } else if (!last.path.empty()) {
-    std::fprintf(stderr, "fennick: unsaved work is kept in %s; fennick --recover opens it\n", last.path.c_str());
+    text::PrintLine(stderr, "fennick: unsaved work is kept in " + last.path + "; fennick --recover opens it");
   }
-  // A run a signal ended in order tells its caller so, as a shell would.
-  if (const int signal = terminal.EndingSignal()) return 128 + signal;
+  // A run a signal ended in order tells its caller so, as a shell would. SIGQUIT asks for its
+  // own ending (a core dump where the system keeps them): with the work kept and the terminal
+  // given back, it is raised again with its default action.
+  if (const int signal = terminal.EndingSignal()) {
+    if (signal == SIGQUIT) {
+      std::fflush(nullptr);
+      std::signal(SIGQUIT, SIG_DFL);
+      std::raise(SIGQUIT);
+    }
+    return 128 + signal;
+  }
   return code;
 }
 

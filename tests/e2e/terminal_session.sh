@@ -1,10 +1,11 @@
 #!/bin/sh
 # The real program in a 100 x 30 tmux window: start, keys, the quit prompt on screen, then the
 # way out given as the second argument, and the terminal as it was before, window title included.
-#   terminal_session.sh FENNICK quit|sigterm|sighup|sigint|crash
+#   terminal_session.sh FENNICK quit|sigterm|sighup|sigint|sigquit|crash
 # quit:    Ctrl-Q, y: exit code 0, the name and version lines printed.
-# sigterm, sighup, sigint: the signal while waiting at the prompt: the same orderly end, exit
-#          code 128 + the signal's number.
+# sigterm, sighup, sigint: the signal while waiting at the prompt, a note typed before it: the
+#          same orderly end, the note kept as unsaved work, exit code 128 + the signal's number.
+# sigquit: the same orderly end with the work kept, then the program dies of SIGQUIT.
 # crash:   SIGSEGV: the terminal is restored before the program dies of it.
 # Exit 77 (skipped) without tmux.
 set -u
@@ -38,6 +39,7 @@ wait_for() {
 }
 
 cat > "$TMP/run.sh" <<RUN
+ulimit -c 0  # SIGQUIT's core dump is not wanted here
 printf '\033]2;the shell before\007'
 stty -a > "$TMP/before"
 sh -c 'echo \$\$ > "$TMP/pid"; exec "$BIN" --audio none --audio-log "$TMP/audio.log"'
@@ -64,7 +66,10 @@ wait_for 'case "$(title)" in fennick*) true ;; *) false ;; esac' 50 || fail "win
 # screen's row 4, which is pane row 5 inside the frame a 100 x 30 window has room for.
 $TMUX_CMD send-keys -t e2e Enter
 sleep 0.2
-$TMUX_CMD send-keys -t e2e C-c C-z NPage Space C-q
+$TMUX_CMD send-keys -t e2e C-c C-z NPage Space
+# A note, so that there is unsaved work for a signal to keep.
+case "$MODE" in sig*) $TMUX_CMD send-keys -t e2e q ;; esac
+$TMUX_CMD send-keys -t e2e C-q
 PROMPT='Are you sure? (Unsaved changes will be LOST!!)   [Y] to quit'
 wait_for "$TMUX_CMD capture-pane -p -t e2e | sed -n 5p | grep -qF '$PROMPT'" 100 ||
   fail "no quit prompt on pane row 5"
@@ -83,6 +88,7 @@ case "$MODE" in
   sigterm) kill -TERM "$(cat "$TMP/pid")" ;;
   sighup) kill -HUP "$(cat "$TMP/pid")" ;;
   sigint) kill -INT "$(cat "$TMP/pid")" ;;
+  sigquit) kill -QUIT "$(cat "$TMP/pid")" ;;
   crash) kill -SEGV "$(cat "$TMP/pid")" ;;
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
@@ -94,7 +100,11 @@ case "$MODE" in
   sigterm) [ "$CODE" = 143 ] || fail "exit code $CODE, expected 143 (128 + SIGTERM)" ;;
   sighup) [ "$CODE" = 129 ] || fail "exit code $CODE, expected 129 (128 + SIGHUP)" ;;
   sigint) [ "$CODE" = 130 ] || fail "exit code $CODE, expected 130 (128 + SIGINT)" ;;
+  sigquit) [ "$CODE" = 131 ] || fail "exit code $CODE, expected 131 (SIGQUIT)" ;;
   crash) [ "$CODE" = 139 ] || fail "exit code $CODE, expected 139 (SIGSEGV)" ;;
+esac
+case "$MODE" in
+  sig*) [ -s "$TMP/state/fennick/untitled.fnk" ] || fail "the unsaved note was not kept" ;;
 esac
 diff "$TMP/before" "$TMP/after" || fail "the terminal modes differ after the program"
 [ "$(title)" = "the shell before" ] || fail "window title '$(title)' after the end, not the one before"

@@ -25,10 +25,10 @@ class FakeBackend : public host::AudioBackend {
 
   std::vector<std::string> List(host::StreamEvents&) override {
     if (!available) return {};
-    return {" 0  fake   Fake Output"};
+    return {" 0  fake   " + deviceName};
   }
   bool Has(const std::string& wanted, host::StreamEvents&) override {
-    return available && (wanted == "0" || wanted == "Fake Output");
+    return available && (wanted == "0" || wanted == deviceName);
   }
 
   std::unique_ptr<host::AudioStream> Open(const host::AudioOptions&, host::StreamEvents& events,

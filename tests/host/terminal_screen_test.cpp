@@ -124,6 +124,54 @@ TEST_F(TerminalScreenTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(one.find('A'), std::string::npos);
 }
 
+// Counts the occurrences of `what` in `text`.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++n;
+  return n;
+}
+
+TEST_F(TerminalScreenTest, AColourIsSentOnlyWhenItIsNotTheOneInForce) {
+  Start(30, 100);
+  Present();
+  // Grey, dark grey and grey again on black, then blue on black: at most one background for
+  // them all, and each foreground once (the cells of one colour are drawn together).
+  video_.Put(5, 10, Cell{'a', 0x07});
+  video_.Put(5, 11, Cell{'b', 0x08});
+  video_.Put(5, 12, Cell{'c', 0x07});
+  video_.Put(9, 30, Cell{'d', 0x01});
+  const std::string some = Present();
+  EXPECT_LE(Count(some, "\x1b[48;5;"), 1u) << some;
+  EXPECT_LE(Count(some, "\x1b[38;5;248m"), 1u) << some;
+  EXPECT_EQ(Count(some, "\x1b[38;5;240m"), 1u) << some;
+  EXPECT_EQ(Count(some, "\x1b[38;5;19m"), 1u) << some;
+  // A cell on the background in force gets its foreground alone.
+  video_.Put(7, 5, Cell{'x', 0x0E});
+  const std::string foreground = Present();
+  EXPECT_EQ(Count(foreground, "\x1b[38;5;"), 1u) << foreground;
+  EXPECT_EQ(Count(foreground, "\x1b[48;5;"), 0u) << foreground;
+  // Another background is sent when a cell needs it.
+  video_.Put(8, 3, Cell{'y', 0x17});
+  EXPECT_EQ(Count(Present(), "\x1b[48;5;19m"), 1u);
+}
+
+TEST_F(TerminalScreenTest, LinesThatMovedByARowAreScrolled) {
+  Start(24, 80);
+  // A full pattern: every line differs from the next in most of its cells.
+  for (int r = 0; r < 24; ++r) {
+    for (int c = 0; c < 80; ++c) video_.Put(r, c, Cell{static_cast<uint8_t>('A' + (r * 7 + c) % 26), 0x07});
+  }
+  Present();
+  std::string moved;
+  for (int r = 0; r < 23; ++r) {
+    for (int c = 0; c < 80; ++c) video_.Put(r, c, video_.Get(r + 1, c));
+  }
+  for (int c = 0; c < 80; ++c) video_.Put(23, c, Cell{'z', 0x07});
+  moved = Present();
+  EXPECT_LT(moved.size(), 200u) << "a scroll and one new line, not 23 lines drawn again";
+  EXPECT_NE(moved.find("zzzz"), std::string::npos);
+}
+
 TEST_F(TerminalScreenTest, BorderColourPaintsTheFrame) {
   Start(30, 100);
   Present();

@@ -470,16 +470,21 @@ TEST_F(RenderTest, StemsHoldOneChannelEachAndAddUpToTheMix) {
   for (const auto& e : fs::directory_iterator(stems)) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"mix-1.wav"}));
 
-  // A stem that cannot be written leaves nothing behind: not the mix, not the stems before it.
+  // A stem that cannot be written leaves nothing behind: the mix that was there before stays as
+  // it was, no stem before it is left, and no unfinished file.
   fs::remove_all(stems);
-  fs::remove(dir / "mix.wav");
+  std::ofstream(dir / "mix.wav") << "the old mix";
   fs::create_directories(stems / "mix-3.wav");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Render({song, (dir / "mix.wav").string(), "--stems", stems.string()}), 1);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "fennick render: " + (stems / "mix-3.wav").string() + ": cannot create: is a directory\n");
-  EXPECT_FALSE(fs::exists(dir / "mix.wav"));
+  std::ifstream oldMix(dir / "mix.wav");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(oldMix), {}), "the old mix");
   EXPECT_FALSE(fs::exists(stems / "mix-1.wav"));
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    EXPECT_EQ(e.path().string().find(".partial-"), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(RenderTest, BadInputWritesNothingAndExits1) {

@@ -26,6 +26,7 @@
 #include "host/audio/spsc_ring.h"
 #include "host/audio/underrun_detector.h"
 #include "opl2/timing.h"
+#include "text/printable.h"
 
 namespace fennick::host {
 namespace {
@@ -101,7 +102,8 @@ class AudioLog {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     for (std::string line : texts) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      std::fprintf(file_, "%s fennick audio: %s\n", stamp, line.c_str());
+      // Device names are the system's data, and a log is read on a terminal.
+      std::fprintf(file_, "%s fennick audio: %s\n", stamp, text::Printable(line).c_str());
     }
     std::fflush(file_);
   }
@@ -721,10 +723,11 @@ platform::PcClock AudioOutput::Lead() const {
   return lead ? lead : impl_->steadyLead;
 }
 
-std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath) {
+std::vector<std::string> AudioOutput::ListDevices(const std::string& logPath, std::shared_ptr<AudioBackend> backend) {
   AudioLog log(logPath);
   LogEvents events(log);
-  auto lines = Quietly([&] { return MakeRtAudioBackend()->List(events); });
+  if (!backend) backend = MakeRtAudioBackend();
+  auto lines = Quietly([&] { return backend->List(events); });
   if (lines.empty()) lines.push_back(std::string("no output device: ") + kNoDeviceAtAll);
   return lines;
 }

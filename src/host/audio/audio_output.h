@@ -88,8 +88,9 @@ class AudioOutput {
   uint64_t DroppedWrites() const;   // writes lost because nothing took them for too long
   size_t QueuedWrites() const;      // writes waiting for the renderer
   // What --list-audio prints: one line per output device ("N  API  name  rate  (default)"),
-  // or one line saying that there is none.
-  static std::vector<std::string> ListDevices(const std::string& logPath = "");
+  // or one line saying that there is none (from the system's audio library without a `backend`).
+  static std::vector<std::string> ListDevices(const std::string& logPath = "",
+                                              std::shared_ptr<AudioBackend> backend = nullptr);
   // Before the start: empty when `options` can be used, or the lines that refuse them (the
   // problem first): an audio log that cannot be written; a named device that does not exist
   // (with no sound server there is none), followed by the devices there are.

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "text/printable.h"
+
 namespace fennick::host {
 namespace {
 
@@ -22,7 +24,8 @@ std::vector<std::string> MidiPortLines(const std::vector<MidiPort>& ports) {
   for (size_t i = 0; i < ports.size(); ++i) {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%2zu  %-4s  ", i, ports[i].system.c_str());
-    lines.push_back(prefix + ports[i].name);
+    // The name is the system's data, and these lines are printed: no control may pass.
+    lines.push_back(prefix + text::Printable(ports[i].name));
   }
   return lines;
 }
@@ -50,7 +53,8 @@ std::unique_ptr<MidiKeyboard> MidiKeyboard::Open(MidiBackend& backend, const std
   const std::vector<MidiPort> ports = backend.Ports();
   const auto chosen = SelectMidiPort(ports, wanted);
   if (!chosen) {
-    error = "no MIDI input port \"" + wanted + "\"";
+    // One line per port: the names in it are made printable, so that its line ends are its own.
+    error = "no MIDI input port \"" + text::Printable(wanted) + "\"";
     if (ports.empty()) {
       error += ": there are no MIDI input ports";
     } else {
@@ -64,7 +68,7 @@ std::unique_ptr<MidiKeyboard> MidiKeyboard::Open(MidiBackend& backend, const std
   keyboard->connection_ = backend.Open(
       keyboard->port_, [&keys](std::span<const uint8_t> bytes) { keys.Message(bytes); }, error);
   if (!keyboard->connection_) {
-    error = keyboard->port_.name + ": " + error;
+    error = text::Printable(keyboard->port_.name) + ": " + error;
     return nullptr;
   }
   return keyboard;

@@ -24,7 +24,8 @@ std::optional<size_t> SelectMidiPort(const std::vector<MidiPort>& ports, const s
 class MidiKeyboard {
  public:
   // Opens the port `wanted` names, its keys going to `post`. Null with the reason when there is
-  // no such port (the ports there are listed in it, one per line) or it cannot be opened.
+  // no such port (the ports there are listed in it, one per line, names made printable) or it
+  // cannot be opened.
   static std::unique_ptr<MidiKeyboard> Open(MidiBackend& backend, const std::string& wanted,
                                             MidiKeys::Post post, std::string& error);
 

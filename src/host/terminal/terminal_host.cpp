@@ -27,6 +27,7 @@
 #include "host/terminal/terminal_type.h"
 #include "host/terminal/window_title.h"
 #include "platform/cp437.h"
+#include "text/printable.h"
 
 namespace fennick::host {
 namespace {
@@ -42,7 +43,7 @@ constexpr size_t kInputChunk = 4096;
 // Keys posted from elsewhere beyond this many waiting are dropped (a flood of MIDI notes while
 // the program is busy is not worth replaying).
 constexpr size_t kMostPostedKeys = 256;
-constexpr std::array<int, 3> kShutdownSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array<int, 4> kShutdownSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Asks xterm (and tmux) to report keys such as Ctrl-Enter with their modifiers, and stops it.
 constexpr std::string_view kReportModifiedKeys = "\x1b[>4;1m";
@@ -59,7 +60,7 @@ constexpr std::string_view kXtermLeave = "\x1b[?1036;1039r\x1b[>2T";
 // installed, emptied by Close after they are removed.
 struct SignalContext {
   volatile sig_atomic_t active = 0;    // the terminal is held: restore it on a crash
-  volatile sig_atomic_t shutdown = 0;  // the SIGTERM, SIGHUP or SIGINT seen, or 0
+  volatile sig_atomic_t shutdown = 0;  // the SIGTERM, SIGHUP, SIGINT or SIGQUIT seen, or 0
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   int wakeFd = -1;                     // write end of the self-pipe
@@ -497,13 +498,13 @@ void TerminalHost::Close(const platform::VideoMemory& finalScreen, platform::Scr
   int lastRow = cursor.Visible() ? cursor.row : platform::VideoMemory::kRows - 1;
   std::vector<std::string> lines;
   for (int r = 0; r <= lastRow; ++r) {
-    std::string text;
+    std::string row;
     for (int col = 0; col < platform::VideoMemory::kColumns; ++col) {
-      text += static_cast<char>(finalScreen.Get(r, col).character);
+      row += static_cast<char>(finalScreen.Get(r, col).character);
     }
-    size_t end = text.find_last_not_of(std::string_view(" \0\xff", 3));
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    lines.push_back(platform::Cp437ToUtf8(text));
+    size_t end = row.find_last_not_of(std::string_view(" \0\xff", 3));
+    row.erase(end == std::string::npos ? 0 : end + 1);
+    lines.push_back(text::Printable(platform::Cp437ToUtf8(row)));
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string out;

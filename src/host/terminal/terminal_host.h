@@ -5,8 +5,8 @@
 // The tty is read by the host itself in raw mode (no signals from Ctrl-C or Ctrl-Z, no flow
 // control from Ctrl-S and Ctrl-Q: they are keys of the program), and curses only draws. While it
 // is open, standard error goes to a log file (or nowhere) so that nothing printed by a library
-// lands on the screen. SIGTERM, SIGHUP and SIGINT become a ShutdownRequested thrown out of the
-// next PollKey or WaitUntil, and EndingSignal says which one it was; a crash signal puts the
+// lands on the screen. SIGTERM, SIGHUP, SIGINT and SIGQUIT become a ShutdownRequested thrown out
+// of the next PollKey or WaitUntil, and EndingSignal says which one it was; a crash signal puts the
 // terminal back before the program dies. The window title shows the program, its edit mode (the
 // border colour) and the document the program names, and is put back on every way out.
 // Only one host can hold the terminal at a time.
@@ -57,9 +57,10 @@ class TerminalHost : public platform::Host {
   // Who is told what the program says of its note keys (SetNoteKeys), on the program's thread.
   void SetNoteKeysListener(std::function<void(std::span<const uint8_t>)> listener);
 
-  // The signal (SIGTERM, SIGHUP or SIGINT) that asked the program to end while the terminal was
-  // held, or 0. A terminal that goes away counts as SIGHUP. The process should exit with
-  // 128 + this number after its orderly end, so that its caller can tell.
+  // The signal (SIGTERM, SIGHUP, SIGINT or SIGQUIT) that asked the program to end while the
+  // terminal was held, or 0. A terminal that goes away counts as SIGHUP. After its orderly end
+  // the process should exit with 128 + this number, so that its caller can tell, or for SIGQUIT
+  // end by the signal itself (its default action dumps core).
   int EndingSignal() const;
 
  private:

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "host/terminal/palette.h"
 #include "platform/cp437.h"
@@ -31,7 +32,8 @@ using platform::VideoMemory;
 constexpr int kFramedColumns = VideoMemory::kColumns + 2;
 constexpr int kFramedRows = VideoMemory::kRows + 2;
 constexpr int kMinimumRows = VideoMemory::kRows - 1;  // the last row may be cut off
-// Pairs 1..128 are foreground 0..15 on background 0..7; 129..144 the border colours.
+// The colour pairs a terminal must have for the full colour sets (as curses counts them): one
+// for each foreground on each background and one for each border colour.
 constexpr int kBorderPairBase = 129;
 
 SCREEN* Screen(void* s) { return static_cast<SCREEN*>(s); }
@@ -39,24 +41,6 @@ SCREEN* Screen(void* s) { return static_cast<SCREEN*>(s); }
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// A terminfo string without its padding marks ("$<5>"), or "" when the terminal has none.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  std::string out;
-  for (const char* p = value; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
 }
 
 }  // namespace
@@ -80,13 +64,14 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   }
   std::unique_ptr<TerminalScreen> self(new TerminalScreen());
   self->screen_ = screen;
+  self->out_ = out;
   set_term(screen);
+  self->writer_.Load();
   // Curses must not stop in the middle of an update to look for keys it will never read.
   typeahead(-1);
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  // No scrolling by insert/delete line: with the highlighted cursor row in the middle of the
-  // pattern view it saves no bytes over redrawing the changed cells, and costs time.
+  // Curses only clears: the cells, and the scrolling of moved lines, are the writer's.
   idlok(stdscr, FALSE);
 
   if (has_colors() && start_color() == OK) {
@@ -105,10 +90,10 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   // XT: the extended capability of xterm-like entries, OSC titles among them; tsl: a status line
   // reached through an OSC string. The multiplexers' entries have neither.
   std::string_view name(type);
-  self->windowTitle_ = tigetflag("XT") > 0 || Capability("tsl").rfind("\x1b]", 0) == 0 ||
+  self->windowTitle_ = tigetflag("XT") > 0 || TerminfoString("tsl").rfind("\x1b]", 0) == 0 ||
                        name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
-  self->leave_ = Capability("rmcup") + Capability("sgr0") + Capability("op") +
-                 Capability("cnorm") + "\r\n";
+  self->leave_ = TerminfoString("rmcup") + TerminfoString("sgr0") + TerminfoString("op") +
+                 TerminfoString("cnorm") + "\r\n";
   // The size comes from the terminal itself, not from LINES and COLUMNS left behind by a shell.
   int rows = LINES, columns = COLS;
   winsize size{};
@@ -123,13 +108,20 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
 TerminalScreen::~TerminalScreen() {
   if (screen_ == nullptr) return;
   set_term(Screen(screen_));
-  if (!isendwin()) endwin();
+  if (!isendwin()) {
+    HandBack();
+    endwin();
+  }
   delscreen(Screen(screen_));
 }
 
 void TerminalScreen::Suspend() {
   set_term(Screen(screen_));
-  if (!isendwin()) endwin();
+  if (!isendwin()) {
+    HandBack();
+    endwin();
+  }
+  writer_.Forget();
 }
 
 void TerminalScreen::Resume() {
@@ -152,6 +144,7 @@ void TerminalScreen::Resize(int rows, int columns) {
   if (rows != LINES || columns != COLS) resize_term(rows, columns);
   rows_ = rows;
   columns_ = columns;
+  writer_.SetSize(rows, columns);
   ChooseLayout();
   Invalidate();
 }
@@ -173,77 +166,36 @@ void TerminalScreen::ChooseLayout() {
   }
 }
 
-short TerminalScreen::PairFor(int foreground, int background) {
-  short pair;
-  int fg, bg;
-  if (colourMode_ == ColourMode::Ansi8) {
-    pair = static_cast<short>(background * 8 + (7 - (foreground & 7)));
-    fg = VgaToAnsi(foreground & 7);
-    bg = VgaToAnsi(background & 7);
-  } else {
-    pair = static_cast<short>(1 + foreground * 8 + background);
-    if (colourMode_ == ColourMode::Xterm256) {
-      fg = kVgaToXterm256[foreground];
-      bg = kVgaToXterm256[background];
-    } else {
-      fg = VgaToAnsi(foreground);
-      bg = VgaToAnsi(background);
-    }
-  }
-  if (pair != 0 && !pairReady_[pair]) {
-    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
-    pairReady_[pair] = true;
-  }
-  return pair;
-}
-
-TerminalScreen::Style TerminalScreen::CellStyle(uint8_t attribute) {
+Ink TerminalScreen::CellInk(uint8_t attribute) const {
   // Bit 7 (blink on the VGA) is not shown.
-  int foreground = attribute & 0x0F;
-  int background = (attribute >> 4) & 0x07;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
   switch (colourMode_) {
     case ColourMode::Xterm256:
+      return {kVgaToXterm256[foreground], kVgaToXterm256[background], false, false};
     case ColourMode::Ansi16:
-      return {A_NORMAL, PairFor(foreground, background)};
+      return {VgaToAnsi(foreground), VgaToAnsi(background), false, false};
     case ColourMode::Ansi8:
-      return {foreground >= 8 ? static_cast<unsigned>(A_BOLD) : static_cast<unsigned>(A_NORMAL),
-              PairFor(foreground, background)};
+      return {VgaToAnsi(foreground & 7), VgaToAnsi(background), foreground >= 8, false};
     case ColourMode::Mono:
       break;
   }
-  unsigned attrs = A_NORMAL;
-  if (foreground >= 8) attrs |= A_BOLD;
-  if (background != 0) attrs |= A_REVERSE;
-  return {attrs, 0};
+  return {-1, -1, foreground >= 8, background != 0};
 }
 
-TerminalScreen::Style TerminalScreen::BorderStyle(uint8_t colour) {
+Ink TerminalScreen::BorderInk(uint8_t colour) const {
   colour &= 0x0F;
   switch (colourMode_) {
     case ColourMode::Xterm256:
-    case ColourMode::Ansi16: {
-      short pair = static_cast<short>(kBorderPairBase + colour);
-      if (!pairReady_[pair]) {
-        int c = colourMode_ == ColourMode::Xterm256 ? kVgaToXterm256[colour] : VgaToAnsi(colour);
-        init_pair(pair, static_cast<short>(c), static_cast<short>(c));
-        pairReady_[pair] = true;
-      }
-      return {A_NORMAL, pair};
-    }
+      return {kVgaToXterm256[colour], kVgaToXterm256[colour], false, false};
+    case ColourMode::Ansi16:
+      return {VgaToAnsi(colour), VgaToAnsi(colour), false, false};
     case ColourMode::Ansi8:
-      return {A_NORMAL, PairFor(7, colour & 7)};
+      return {VgaToAnsi(7), VgaToAnsi(colour & 7), false, false};
     case ColourMode::Mono:
       break;
   }
-  return {colour != 0 ? static_cast<unsigned>(A_REVERSE) : static_cast<unsigned>(A_NORMAL), 0};
-}
-
-void TerminalScreen::DrawCell(int row, int column, Cell cell) {
-  Style style = CellStyle(cell.attribute);
-  wchar_t text[2] = {static_cast<wchar_t>(platform::Cp437ToUnicode(cell.character)), 0};
-  cchar_t cc;
-  setcchar(&cc, text, static_cast<attr_t>(style.attributes), style.pair, nullptr);
-  mvwadd_wch(stdscr, originRow_ + row, originColumn_ + column, &cc);
+  return {-1, -1, false, colour != 0};
 }
 
 void TerminalScreen::DrawLayoutChrome() {
@@ -258,7 +210,128 @@ void TerminalScreen::DrawLayoutChrome() {
     if (static_cast<int>(message.size()) > columns_) message = "Fennick needs 80 x 24 (this is " + size + ")";
     if (static_cast<int>(message.size()) > columns_) message = "Needs 80 x 24";
     mvwaddnstr(stdscr, 0, 0, message.c_str(), std::min(columns_, static_cast<int>(message.size())));
+    leaveok(stdscr, TRUE);
+  } else {
+    // The cells are the writer's: curses clears, and leaves the cursor where the writer knows it.
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, 0, 0);
   }
+  wnoutrefresh(stdscr);
+  doupdate();
+  writer_.Cleared();
+}
+
+void TerminalScreen::Send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), out_);
+  std::fflush(out_);
+}
+
+void TerminalScreen::HandBack() {
+  std::string bytes;
+  writer_.HandBack(bytes);
+  Send(bytes);
+}
+
+void TerminalScreen::PaintFrameCell(std::string& out, int row, int column) {
+  writer_.Put(out, row, column, BorderInk(static_cast<uint8_t>(shownBorder_)), U' ');
+}
+
+bool TerminalScreen::ScrollMovedBands(std::string& out, const VideoMemory& video) {
+  constexpr int kColumns = VideoMemory::kColumns;
+  const auto& cells = video.Cells();
+  auto row = [](const auto& screen, int r) { return screen.data() + static_cast<size_t>(r * kColumns); };
+  auto same = [&](int newRow, int shownRow) {
+    return std::memcmp(row(cells, newRow), row(shown_, shownRow), sizeof(Cell) * kColumns) == 0;
+  };
+  bool scrolled = false;
+  for (const bool up : {true, false}) {
+    for (int r = 0; r < visibleRows_ - 1;) {
+      // Rows r..end-1 now hold what the row below (up) or above each held; `end` comes in.
+      int end = r;
+      while (end < visibleRows_ - 1 && !same(up ? end : end + 1, up ? end : end + 1) &&
+             same(up ? end : end + 1, up ? end + 1 : end)) {
+        ++end;
+      }
+      if (end == r) {
+        ++r;
+        continue;
+      }
+      const int top = r, bottom = end;
+      r = end + 1;
+      if (!writer_.Scroll(out, originRow_ + top, originRow_ + bottom, up)) continue;
+      scrolled = true;
+      const auto first = shown_.begin() + top * kColumns, last = shown_.begin() + (bottom + 1) * kColumns;
+      if (up) {
+        std::copy(first + kColumns, last, first);
+        rowErased_[static_cast<size_t>(bottom)] = true;
+      } else {
+        std::copy_backward(first, last - kColumns, last);
+        rowErased_[static_cast<size_t>(top)] = true;
+      }
+      // The frame's sides of the line that came in.
+      if (layout_ == Layout::Framed) {
+        const int erased = originRow_ + (up ? bottom : top);
+        PaintFrameCell(out, erased, 0);
+        PaintFrameCell(out, erased, kFramedColumns - 1);
+      }
+    }
+  }
+  return scrolled;
+}
+
+void TerminalScreen::PaintChanges(std::string& out, const VideoMemory& video) {
+  constexpr int kColumns = VideoMemory::kColumns;
+  // Unchanged cells this many or fewer between two of a group may be written again instead of
+  // moved over, when that is cheaper.
+  constexpr int kMostRewritten = 4;
+  const auto& cells = video.Cells();
+  // The cells to draw, grouped by the ink they need and each group drawn in one go: a colour is
+  // sent once for all its cells, not at every change of colour along a line.
+  struct Group {
+    Ink ink;
+    std::vector<int> cells;  // indexes into the screen, in reading order
+  };
+  std::vector<Group> groups;
+  for (int r = 0; r < visibleRows_; ++r) {
+    const bool all = !cellsValid_ || rowErased_[static_cast<size_t>(r)];
+    for (int c = 0; c < kColumns; ++c) {
+      const int i = r * kColumns + c;
+      if (!all && shown_[static_cast<size_t>(i)] == cells[static_cast<size_t>(i)]) continue;
+      const Ink ink = CellInk(cells[static_cast<size_t>(i)].attribute);
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.ink == ink; });
+      if (group == groups.end()) group = groups.insert(groups.end(), Group{ink, {}});
+      group->cells.push_back(i);
+    }
+  }
+  auto put = [&](int i, const Cell& cell) {
+    writer_.Put(out, originRow_ + i / kColumns, originColumn_ + i % kColumns, CellInk(cell.attribute),
+                platform::Cp437ToUnicode(cell.character));
+  };
+  for (const Group& group : groups) {
+    int last = -1;  // the last cell written of this group
+    for (const int i : group.cells) {
+      const int gap = i - last - 1;
+      if (last >= 0 && last / kColumns == i / kColumns && gap > 0 && gap <= kMostRewritten &&
+          writer_.At(originRow_ + i / kColumns, originColumn_ + (last + 1) % kColumns)) {
+        // The cells between, as the terminal shows them, written again in the ink in force.
+        std::string again;
+        bool cheap = true;
+        for (int k = last + 1; k < i && cheap; ++k) {
+          const Cell cell = shown_[static_cast<size_t>(k)];
+          cheap = writer_.Suits(CellInk(cell.attribute));
+          platform::AppendUtf8(again, platform::Cp437ToUnicode(cell.character));
+        }
+        if (cheap && again.size() <= writer_.MoveCost(originRow_ + i / kColumns, originColumn_ + i % kColumns)) {
+          for (int k = last + 1; k < i; ++k) put(k, shown_[static_cast<size_t>(k)]);
+        }
+      }
+      put(i, cells[static_cast<size_t>(i)]);
+      shown_[static_cast<size_t>(i)] = cells[static_cast<size_t>(i)];
+      last = i;
+    }
+  }
+  rowErased_.fill(false);
 }
 
 bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cursor,
@@ -266,6 +339,7 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
   set_term(Screen(screen_));
   bool changed = false;
   if (chromeDirty_) {
+    HandBack();
     DrawLayoutChrome();
     changed = true;
   }
@@ -274,69 +348,69 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
       curs_set(0);
       cursorState_ = 0;
     }
-    if (changed) {
-      leaveok(stdscr, TRUE);
-      wnoutrefresh(stdscr);
-      doupdate();
-    }
     return changed;
-  }
-
-  if (layout_ == Layout::Framed && shownBorder_ != borderColour) {
-    Style style = BorderStyle(borderColour);
-    cchar_t blank;
-    wchar_t text[2] = {L' ', 0};
-    setcchar(&blank, text, static_cast<attr_t>(style.attributes), style.pair, nullptr);
-    for (int c = 0; c < kFramedColumns; ++c) {
-      mvwadd_wch(stdscr, 0, c, &blank);
-      mvwadd_wch(stdscr, kFramedRows - 1, c, &blank);
-    }
-    for (int r = 1; r < kFramedRows - 1; ++r) {
-      mvwadd_wch(stdscr, r, 0, &blank);
-      mvwadd_wch(stdscr, r, kFramedColumns - 1, &blank);
-    }
-    shownBorder_ = borderColour;
-    changed = true;
   }
 
   const auto& cells = video.Cells();
   // Most Presents (every frame of playback, every wake-up while waiting) change few cells or
   // none: one comparison of the whole screen settles the common case.
-  bool cellsChanged =
+  const bool cellsChanged =
       !cellsValid_ || std::memcmp(shown_.data(), cells.data(), sizeof(platform::Cell) * cells.size()) != 0;
-  for (int r = 0; cellsChanged && r < visibleRows_; ++r) {
-    for (int c = 0; c < VideoMemory::kColumns; ++c) {
-      size_t i = static_cast<size_t>(r * VideoMemory::kColumns + c);
-      if (cellsValid_ && shown_[i] == cells[i]) continue;
-      DrawCell(r, c, cells[i]);
-      shown_[i] = cells[i];
-      changed = true;
-    }
+  const bool borderChanged = layout_ == Layout::Framed && shownBorder_ != borderColour;
+  const bool visible = cursor.Visible() && cursor.row < visibleRows_ && cursor.column >= 0 &&
+                       cursor.column < VideoMemory::kColumns;
+  const int wantState = visible ? 1 : 0;
+  if (!cellsChanged && !borderChanged && wantState == cursorState_ &&
+      (!visible || (cursor.row == cursorRow_ && cursor.column == cursorColumn_)) && !changed) {
+    return false;
   }
-  cellsValid_ = true;
-
-  bool visible = cursor.Visible() && cursor.row < visibleRows_ && cursor.column >= 0 &&
-                 cursor.column < VideoMemory::kColumns;
-  int wantState = visible ? 1 : 0;
-  if (visible && (cursor.row != cursorRow_ || cursor.column != cursorColumn_)) changed = true;
-  if (wantState != cursorState_) changed = true;
-  if (!changed) return false;
-
   if (!visible && cursorState_ != 0) {
-    curs_set(0);  // hidden before the update, so it never shows where drawing left it
+    curs_set(0);  // hidden before the drawing, so it never shows where drawing goes
     cursorState_ = 0;
   }
+
+  std::string out;
+  if (borderChanged) {
+    shownBorder_ = borderColour;
+    for (int c = 0; c < kFramedColumns; ++c) PaintFrameCell(out, 0, c);
+    for (int r = 1; r < kFramedRows - 1; ++r) {
+      PaintFrameCell(out, r, 0);
+      PaintFrameCell(out, r, kFramedColumns - 1);
+    }
+    for (int c = 0; c < kFramedColumns; ++c) PaintFrameCell(out, kFramedRows - 1, c);
+  }
+  if (cellsChanged) {
+    // Where bands of lines moved (the pattern view's step), both ways from the same start, the
+    // shorter sent: scrolling them pays when many of their cells changed (a full pattern),
+    // drawing the changed cells when few did.
+    const CellWriter writer = writer_;
+    const auto shown = shown_;
+    std::string scrolled = out;
+    if (cellsValid_ && ScrollMovedBands(scrolled, video)) {
+      PaintChanges(scrolled, video);
+      const CellWriter scrolledWriter = writer_;
+      const auto scrolledShown = shown_;
+      writer_ = writer;
+      shown_ = shown;
+      PaintChanges(out, video);
+      if (scrolled.size() < out.size()) {
+        out = std::move(scrolled);
+        writer_ = scrolledWriter;
+        shown_ = scrolledShown;
+      }
+    } else {
+      PaintChanges(out, video);
+    }
+    cellsValid_ = true;
+  }
   if (visible) {
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, originRow_ + cursor.row, originColumn_ + cursor.column);
+    writer_.MoveTo(out, originRow_ + cursor.row, originColumn_ + cursor.column);
     cursorRow_ = cursor.row;
     cursorColumn_ = cursor.column;
   } else {
-    leaveok(stdscr, TRUE);
     cursorRow_ = cursorColumn_ = -1;
   }
-  wnoutrefresh(stdscr);
-  doupdate();
+  Send(out);
   if (visible && cursorState_ != 1) {
     curs_set(1);
     cursorState_ = 1;

@@ -1,7 +1,9 @@
 // The emulated 80 x 25 text screen drawn on a terminal through ncursesw: code page 437 as
 // Unicode, the VGA colours on whatever colour set the terminal has, the hardware cursor, the
-// border as a one-cell frame where there is room. Only cells that changed since the last Present
-// are touched, and each Present ends in one refresh.
+// border as a one-cell frame where there is room. Curses sets the terminal up, clears it and
+// hands it back; the cells are written by a CellWriter, which sends only what changed: cells
+// that differ from what the terminal shows, a colour only when it is not the one in force, and
+// a band of lines that moved by one row (the pattern view's step) as a scroll of the terminal.
 //
 // Output only: the screen never reads the terminal (its keys are the host's business).
 #pragma once
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "host/terminal/cell_writer.h"
 #include "platform/host.h"
 #include "platform/video_memory.h"
 
@@ -55,18 +58,24 @@ class TerminalScreen {
 
  private:
   TerminalScreen() = default;
-  struct Style {
-    unsigned attributes;
-    short pair;
-  };
-  Style CellStyle(uint8_t attribute);
-  Style BorderStyle(uint8_t colour);
-  short PairFor(int foreground, int background);
+  Ink CellInk(uint8_t attribute) const;
+  Ink BorderInk(uint8_t colour) const;
   void ChooseLayout();
   void DrawLayoutChrome();
-  void DrawCell(int row, int column, platform::Cell cell);
+  // Bands of screen rows that hold what the row below (or above) them held: scrolled on the
+  // terminal, and `shown_` moved with them. False when there was none.
+  bool ScrollMovedBands(std::string& out, const platform::VideoMemory& video);
+  void PaintFrameCell(std::string& out, int row, int column);
+  // Every cell that differs from `shown_` (all of them after an Invalidate, and of the lines a
+  // scroll erased), and `shown_` made the screen.
+  void PaintChanges(std::string& out, const platform::VideoMemory& video);
+  void Send(const std::string& bytes);
+  // Curses is about to draw or to end: the terminal as curses believes it is.
+  void HandBack();
 
   void* screen_ = nullptr;  // SCREEN*, kept opaque to keep curses out of this header
+  std::FILE* out_ = nullptr;
+  CellWriter writer_;
   ColourMode colourMode_ = ColourMode::Mono;
   Layout layout_ = Layout::Plain;
   int rows_ = 0, columns_ = 0;
@@ -75,10 +84,10 @@ class TerminalScreen {
   bool chromeDirty_ = true;               // the frame or the message must be drawn
   bool cellsValid_ = false;               // `shown_` matches the terminal
   std::array<platform::Cell, platform::VideoMemory::kColumns * platform::VideoMemory::kRows> shown_{};
+  std::array<bool, platform::VideoMemory::kRows> rowErased_{};  // scrolled in: every cell is drawn
   int shownBorder_ = -1;
   int cursorState_ = -1;  // curs_set value in force
   int cursorRow_ = -1, cursorColumn_ = -1;
-  std::array<bool, 256> pairReady_{};
   std::string leave_;
   bool windowTitle_ = false;
 };

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "text/printable.h"
+
 // term.h defines macros named after capabilities; none is used here.
 #undef columns
 #undef lines
@@ -14,17 +16,9 @@
 namespace fennick::host {
 namespace {
 
+// The type comes from the environment and goes to standard error: shown safe, and not at any length.
+constexpr size_t kMostShownBytes = 64;
 constexpr const char* kNeed = "; Fennick needs a terminal that can move the cursor (such as TERM=xterm-256color)";
-
-// The type as given, with anything that is not printable ASCII shown as '?' (it comes from the
-// environment and goes to standard error).
-std::string Printable(const char* text) {
-  std::string out;
-  for (const char* p = text; *p && out.size() < 64; ++p) {
-    out += (*p >= 0x20 && *p < 0x7F) ? *p : '?';
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -48,10 +42,10 @@ std::optional<std::string> TerminalTypeProblem(const char* termName) {
     set_curterm(previous);
   }
   if (!found) {
-    return "the terminal type TERM=" + Printable(type) + " is unknown here (not in the terminfo database)" + kNeed;
+    return "the terminal type TERM=" + text::Printable(type, kMostShownBytes) + " is unknown here (not in the terminfo database)" + kNeed;
   }
   if (!canAddress) {
-    return "the terminal type TERM=" + Printable(type) + " has no cursor addressing" + kNeed;
+    return "the terminal type TERM=" + text::Printable(type, kMostShownBytes) + " has no cursor addressing" + kNeed;
   }
   return std::nullopt;
 }
