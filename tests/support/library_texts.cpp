@@ -165,8 +165,10 @@ std::vector<LibraryText> SongLibraryTexts() {
     }
     c.refused = !ok;
     c.reasons = ok ? mended : std::vector<std::string>{failure.reason};
-    if (c.reasons.empty()) continue;  // a corpus file the library takes as it is
-    if (c.what.rfind("corpus ", 0) == 0 && !seen.insert(c.reasons).second) continue;
+    // A corpus file the library takes as it is, or says what another said, adds nothing; a case
+    // made here stays even without a text, so that a test sees it lost its text.
+    const bool corpus = c.what.rfind("corpus ", 0) == 0;
+    if (corpus && (c.reasons.empty() || !seen.insert(c.reasons).second)) continue;
     said.push_back(std::move(c));
   }
   return said;

@@ -56,6 +56,7 @@ TEST(MessageLayout, EveryTextOfTheSongLibraryKeepsNameReasonAndPromptAtEitherWid
   texts.push_back(compressed);
   ASSERT_GE(texts.size(), 25u);
   for (const LibraryText& c : texts) {
+    EXPECT_FALSE(c.reasons.empty()) << c.what << " gave the library nothing to say";
     for (const std::string& path : {kShortPath, kLongPath}) {
       Message m = MessageOf(c, path);
       if (c.what == compressed.what) m.lead = "Cannot save";
