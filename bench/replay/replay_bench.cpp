@@ -100,7 +100,7 @@ void Render(benchmark::State& state) {
 BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 
 // Ends Play Song after a number of rows.
-class RowLimit : public replay::PlaybackObserver {
+class RowLimit : public replay::ListenerInFront {
  public:
   explicit RowLimit(int rows) : rows_(rows) {}
   bool StartPosition(replay::ReplayContext&, uint16_t) override { return true; }
@@ -125,9 +125,9 @@ void Sequencer(benchmark::State& state) {
     t.editor.OrderCursor = 0;
     t.editor.WorkPattern = t.song.Patterns[0];
     RowLimit limit(kRows);
-    t.replay.Observer = &limit;
+    limit.PutInFront(t);
     editor::PlaySongFromPosition(t);
-    t.replay.Observer = nullptr;
+    limit.TakeAway();
     ticks += kRows * (kSpeed + 1);
   }
   // Time per tick of nine channels (row start or effect pass), port accesses and waits included.

@@ -33,7 +33,7 @@ struct PendingWrite {
   uint8_t reg, value;
 };
 
-class Render : public replay::PlaybackObserver {
+class Render : public replay::ListenerInFront {
  public:
   Render(const RenderOptions& options, RenderSink& sink, const std::function<void(const RenderProgress&)>& progress)
       : options_(options), sink_(sink), progress_(progress) {
@@ -122,6 +122,7 @@ class Render : public replay::PlaybackObserver {
   }
 
   void RowStarts(const replay::PlaybackState& state) override {
+    ListenerInFront::RowStarts(state);
     if (passesPlayed_ == 0) firstPass_.push_back({tracker_->machine.Clock(), state});
   }
 
@@ -249,9 +250,9 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     // Alt-P had been pressed then.
     machine.WaitForInterrupt();
     render->StartPlayback(t);
-    t.replay.Observer = render.get();
+    render->PutInFront(t);
     shell::DispatchKey(t, platform::KeyEvent::Extended(platform::key::kAltP));
-    t.replay.Observer = nullptr;
+    render->TakeAway();
     result.endClock = machine.Clock();
     result.frames = render->Frames();
     result.passes = render->PassesPlayed();
@@ -270,7 +271,7 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
   } catch (const host::ScriptEnded& e) {
     result.error = options.songPath + ": " + e.what();
   }
-  t.replay.Observer = nullptr;
+  render->TakeAway();
   return result;
 }
 

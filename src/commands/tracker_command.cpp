@@ -12,6 +12,7 @@
 #include "commands/data_directory.h"
 #include "commands/device_lines.h"
 #include "commands/recovery_files.h"
+#include "host/keys/key_parser.h"
 #include "host/midi/midi_keyboard.h"
 #include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
@@ -79,6 +80,7 @@ int RunTracker(const TrackerOptions& options) {
   output.Start();
   start.outputLine = output.Describe(76);
   start.examplesDirectory = DataDirectory();
+  for (const auto& second : host::SecondKeys()) start.secondKeys.push_back({std::string(second.keys), second.first});
   platform::Machine machine(terminal);
   auto tracker = std::make_unique<Tracker>(machine);
   const int code = shell::RunFennick(*tracker, start);

@@ -2,6 +2,12 @@
 // moves between fields and channels.
 #include "editor/cell_editing.h"
 
+#include <string>
+
+#include "editor/block.h"
+#include "replay/voice.h"
+
+#include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/pattern_view.h"
 #include "replay/voice.h"
@@ -49,12 +55,17 @@ bool IsNoteKey(uint8_t key) {
 }
 
 // Sounds the note of `key` on the cursor's channel, loading the current instrument there first
-// if the channel holds another one. The note, or 0 when the key gives none (nothing sounds).
+// if the channel holds another one (during live play: always, until the song's next note there). The note, or 0 when the key gives none (nothing sounds).
 int SoundNoteOfKey(EditorContext& t, uint8_t key) {
   if (!IsNoteKey(key)) return 0;
   const int note = NoteForKey(t, key);
   if (note == 0) return 0;
   const int channel = t.editor.CurrentChannel;
+  if (LivePlaying(t)) {
+    // The song keeps the channel: its next note there loads the song's instrument again.
+    replay::PreviewOnSongChannel(t, channel, replay::PlayedInstrument(t, t.editor.CurrentInstrument), note);
+    return note;
+  }
   if (t.replay.ChannelInstrument[static_cast<size_t>(channel)] != t.editor.CurrentInstrument) {
     replay::LoadInstrument(t, channel, t.editor.CurrentInstrument);
   }
@@ -101,6 +112,13 @@ int NoteForKey(NoteLayout layout, int octaveShift, uint8_t key) {
 
 void PreviewNote(EditorContext& t, uint8_t key) { SoundNoteOfKey(t, key); }
 
+bool InstrumentCannotSound(const song::Instrument& bytes) {
+  using B = song::Instrument;
+  const bool noAttack = (bytes[B::CarAttackDecay] >> 4) == 0;
+  const bool noLevel = (bytes[B::CarScaleLevel] & 0x3F) == 63;
+  return noAttack || noLevel;
+}
+
 void EnterNote(EditorContext& t, uint8_t key) {
   const int note = SoundNoteOfKey(t, key);
   if (note == 0) return;
@@ -108,6 +126,14 @@ void EnterNote(EditorContext& t, uint8_t key) {
   cell.note = static_cast<uint8_t>(note);
   cell.instrument = static_cast<uint8_t>(t.editor.CurrentInstrument);
   RowDown(t);
+  // Once a run: a new song's instruments are all silent by design, and a first note that gives
+  // no sound should say where a sound comes from.
+  if (!t.editor.SilentHintGiven &&
+      InstrumentCannotSound(replay::PlayedInstrument(t, t.editor.CurrentInstrument))) {
+    t.editor.SilentHintGiven = true;
+    ShowNotice(t, "Instrument " + std::to_string(t.editor.CurrentInstrument) +
+                      " is silent: Alt-I shapes it; try " + std::string(kTemplateSong));
+  }
 }
 
 void EnterCellDigit(EditorContext& t, uint8_t key) {

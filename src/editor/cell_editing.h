@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "editor/note_layout.h"
+#include "song/song.h"
 
 namespace fennick::editor {
 struct EditorContext;
@@ -34,8 +36,15 @@ inline constexpr std::array<uint8_t, 26> LetterNoteTable = {
 int NoteForKey(const EditorContext& t, uint8_t key);
 int NoteForKey(NoteLayout layout, int octaveShift, uint8_t key);
 // The editing actions of the main loop, each given the key that was typed.
+// Where a song with instruments that sound is found, as the first-note hint names it.
+inline constexpr std::string_view kTemplateSong = "examples/template.fnk";
+// Carrier attack rate 0 or carrier level 63: a note of it is never heard.
+bool InstrumentCannotSound(const song::Instrument& bytes);
+
 void PreviewNote(EditorContext& t, uint8_t key);     // edit mode off: sounds the note of the key
-void EnterNote(EditorContext& t, uint8_t key);       // edit mode on, note field
+// Edit mode on, note field. The first note of a run entered with an instrument that cannot
+// sound says on the message line where a sound comes from.
+void EnterNote(EditorContext& t, uint8_t key);
 void EnterCellDigit(EditorContext& t, uint8_t key);  // edit mode on, fields 1..4
 void ClearCell(EditorContext& t);       // Del, in either edit mode
 // Cursor moves; each ends with the hardware cursor on the edit position.

@@ -21,11 +21,24 @@ struct EditorState {
   NoteLayout KeyLayout = NoteLayout::Qwertz;  // where the note keys are; set for the whole run
   bool EditMode = false;
   bool MarkFourthRows = false;
+  bool Follow = false;             // live play: the view follows the playing row
   uint16_t OrderCursor = 0;        // 0..255
   // Block mark and paste.
   uint8_t BlockState = 0;
   uint16_t BlockStartRow = 0, BlockStartChannel = 0, BlockEndRow = 0, BlockEndChannel = 0;
   song::Pattern BlockBuffer{};
+  uint16_t BlockPattern = 0;  // the pattern the block was marked in (where it is drawn)
+  // A selection made with Shift and the arrows (editor/block.h): its fixed corner, and whether
+  // the keys since it was last extended leave it open (Del and Alt-X then act on its cells).
+  bool Selecting = false;
+  uint16_t SelectionAnchorRow = 0;
+  uint8_t SelectionAnchorChannel = 0;
+  // Alt-B: the plain arrows extend the selection, for terminals that send Shift's arrows plain.
+  bool ArrowsSelect = false;
+  // The first note entered with an instrument that cannot sound has said so.
+  bool SilentHintGiven = false;
+  // A notice stands on the message row, to be cleared by the next key (which it does not take).
+  bool NoticeShown = false;
 };
 
 }  // namespace fennick::editor

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/block.h"
 #include "editor/status_display.h"
 #include "editor/editor_context.h"
 #include "song/song.h"
@@ -16,7 +17,9 @@ constexpr int kBlack = 0;
 constexpr int kBlue = 1;
 constexpr int kCyan = 3;
 constexpr int kLightGrey = 7;
+constexpr int kMagenta = 5;
 constexpr int kLightBlue = 9;
+constexpr int kWhite = 15;
 
 constexpr char kDoubleLine = '\xBA';  // ║
 constexpr char kSingleLine = '\xB3';  // │
@@ -42,6 +45,21 @@ void WriteCell(platform::Console& con, const song::PatternCell& cell, bool colou
     const bool effect = (cell.effect | cell.paramHigh | cell.paramLow) != 0;
     con.SetTextColour(effect ? kLightBlue : kBlue);
   }
+  con.ConsoleWrite(song::CellGlyph(cell.effect));
+  con.ConsoleWrite(song::CellGlyph(cell.paramHigh));
+  con.ConsoleWrite(song::CellGlyph(cell.paramLow));
+}
+
+// A cell of the marked block: white text (light grey where a field is empty) on magenta, which
+// stands out from both the black rows and the cyan beat rows, and from the cursor row.
+void WriteBlockCell(platform::Console& con, const song::PatternCell& cell) {
+  con.SetTextBackground(kMagenta);
+  con.SetTextColour(cell.note != 0 ? kWhite : kLightGrey);
+  con.ConsoleWrite(NoteText(cell.note));
+  con.SetTextColour(cell.instrument != 0 ? kWhite : kLightGrey);
+  con.ConsoleWrite(song::CellGlyph(cell.instrument));
+  const bool effect = (cell.effect | cell.paramHigh | cell.paramLow) != 0;
+  con.SetTextColour(effect ? kWhite : kLightGrey);
   con.ConsoleWrite(song::CellGlyph(cell.effect));
   con.ConsoleWrite(song::CellGlyph(cell.paramHigh));
   con.ConsoleWrite(song::CellGlyph(cell.paramLow));
@@ -78,7 +96,8 @@ void DrawPatternRow(EditorContext& t, int row, int screenRow) {
   con.ConsoleGoto(1, screenRow);
   con.ConsoleWrite(' ');
   con.SetTextColour(kLightGrey);
-  if (t.editor.MarkFourthRows && row % 4 == 0) con.SetTextBackground(kCyan);
+  const int background = t.editor.MarkFourthRows && row % 4 == 0 ? kCyan : kBlack;
+  if (background != kBlack) con.SetTextBackground(background);
   con.ConsoleWrite(kDoubleLine);
   con.SetTextColour(kLightBlue);
   con.ConsoleWrite(static_cast<long>(row), 3);
@@ -86,7 +105,12 @@ void DrawPatternRow(EditorContext& t, int row, int screenRow) {
   con.ConsoleWrite(' ');
   con.ConsoleWrite(kDoubleLine);
   for (int channel = 0; channel < song::kChannels; ++channel) {
-    WriteCell(con, t.editor.WorkPattern.At(row, channel), true);
+    if (DrawnInBlock(t.editor, row, channel)) {
+      WriteBlockCell(con, t.editor.WorkPattern.At(row, channel));
+      con.SetTextBackground(background);
+    } else {
+      WriteCell(con, t.editor.WorkPattern.At(row, channel), true);
+    }
     con.SetTextColour(kLightGrey);
     if (channel < song::kChannels - 1) con.ConsoleWrite(kSingleLine);
   }
@@ -105,7 +129,13 @@ void DrawCursorRow(EditorContext& t, int row) {
     con.ConsoleWrite(static_cast<long>(row), 3);
     con.ConsoleWrite("  ");
     for (int channel = 0; channel < song::kChannels; ++channel) {
-      WriteCell(con, t.editor.WorkPattern.At(row, channel), false);
+      if (DrawnInBlock(t.editor, row, channel)) {
+        WriteBlockCell(con, t.editor.WorkPattern.At(row, channel));
+        con.SetTextColour(kBlack);
+        con.SetTextBackground(kLightGrey);
+      } else {
+        WriteCell(con, t.editor.WorkPattern.At(row, channel), false);
+      }
       con.ConsoleWrite(' ');
     }
   } else {

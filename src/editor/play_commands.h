@@ -10,7 +10,7 @@ struct EditorContext;
 
 // Alt-P: the song from the current song position, row 0.
 void PlaySongFromPosition(EditorContext& t);
-// Alt-G: the song from the current song position, from the cursor's row.
+// Alt-G: the song from the current song position, from the cursor's row, chased there.
 void PlaySongFromCursorRow(EditorContext& t);
 // Alt-T: the current pattern, over and over.
 void PlayCurrentPattern(EditorContext& t);

@@ -60,13 +60,19 @@ void DeleteRow(EditorContext& t, bool allChannels) {
 }
 
 void CutBlock(EditorContext& t) {
-  MarkBlockEnd(t);
   auto& e = t.editor;
+  // An open selection is the block already: it is cut as it stands.
+  const bool selection = e.Selecting && e.BlockState == kBlockReady && e.BlockPattern == e.CurrentPattern;
+  if (!selection) MarkBlockEnd(t);
+  e.Selecting = false;
   if (e.BlockState != kBlockReady) return;
   for (int r = e.BlockStartRow; r <= e.BlockEndRow; ++r) {
     for (int c = e.BlockStartChannel; c <= e.BlockEndChannel; ++c) e.WorkPattern.At(r, c) = song::PatternCell{};
   }
   RedrawPatternView(t, e.CursorRow);
+  if (e.BlockEndRow >= e.BlockStartRow && e.BlockEndChannel >= e.BlockStartChannel) {
+    ShowNotice(t, "Cut " + DescribeRows(e.BlockStartRow, e.BlockEndRow, e.BlockStartChannel, e.BlockEndChannel));
+  }
 }
 
 bool TransposeNotes(EditorContext& t, int semitones) {
@@ -94,6 +100,10 @@ bool TransposeNotes(EditorContext& t, int semitones) {
     }
   }
   RedrawPatternView(t, e.CursorRow);
+  if (e.BlockState == kBlockReady && area.lastRow >= area.firstRow && area.lastChannel >= area.firstChannel) {
+    ShowNotice(t, "Transposed " + DescribeRows(area.firstRow, area.lastRow, area.firstChannel, area.lastChannel) +
+                      " by " + (semitones > 0 ? "+" : "") + std::to_string(semitones));
+  }
   return true;
 }
 

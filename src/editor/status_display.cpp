@@ -53,23 +53,4 @@ void PlaceEditCursor(EditorContext& t) { t.Con().ConsoleGoto(t.editor.CursorOffs
 
 void ParkCursor(EditorContext& t) { t.Con().ConsoleGoto(80, 24); }
 
-// ---- the editor's side of playback
-
-void EditorPlaybackView::PositionStarted(uint16_t position, uint8_t pattern) {
-  t_.editor.OrderCursor = position;
-  ShowOrderPosition(t_);
-  t_.editor.CurrentPattern = pattern;
-  ShowPatternNumber(t_);
-}
-
-void EditorPlaybackView::PatternStarted(const song::Pattern& cells, uint16_t row) {
-  t_.editor.WorkPattern = cells;
-  t_.editor.CursorRow = row;
-  RedrawPatternView(t_, row);
-}
-
-void EditorPlaybackView::RowPlayed() { RowDown(t_); }
-
-void EditorPlaybackView::IndicatorDrawn() { PlaceEditCursor(t_); }
-
 }  // namespace fennick::editor

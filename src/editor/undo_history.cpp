@@ -35,7 +35,7 @@ constexpr uint8_t kTagPattern = 3;  // u8 pattern, 2880 XORed bytes
 constexpr uint8_t kTagName = 4;     // u16 length, the old name, u16 length, the new name
 
 constexpr uint8_t kFlagInstruments = 1, kFlagNames = 2, kFlagOrders = 4, kFlagFrameRate = 8,
-                  kFlagPatterns = 16;
+                  kFlagPatterns = 16, kFlagReplacesSong = 32;
 
 constexpr size_t kCellBytes = sizeof(song::PatternCell);
 constexpr size_t kCells = song::kRows * song::kChannels;
@@ -171,6 +171,14 @@ void UndoHistory::Reset(const EditorContext& t) {
   depth_ = 0;
 }
 
+bool UndoHistory::UndoReplacesSong() const {
+  return applied_ > 0 && (steps_[applied_ - 1].flags & kFlagReplacesSong);
+}
+
+bool UndoHistory::RedoReplacesSong() const {
+  return applied_ < steps_.size() && (steps_[applied_].flags & kFlagReplacesSong);
+}
+
 void UndoHistory::Begin(const EditorContext& t) {
   if (depth_++ == 0) place_ = PlaceOf(t);
 }
@@ -179,6 +187,7 @@ bool UndoHistory::End(const EditorContext& t) {
   if (depth_ == 0) return false;
   if (--depth_ > 0) return false;
   const bool recorded = Record(t, place_, savePending_);
+  replacing_ = false;
   if (savePending_) {
     savedState_ = CurrentState();
     savePending_ = false;
@@ -273,6 +282,7 @@ bool UndoHistory::Record(const EditorContext& t, const EditPlace& place, bool ke
 
   // Everything that can fail to allocate comes before the committed song changes.
   step.data.shrink_to_fit();
+  if (replacing_) step.flags |= kFlagReplacesSong;
   std::vector<std::unique_ptr<song::Pattern>> added;
   for (int p = before; p < after; ++p) added.push_back(std::make_unique<song::Pattern>());
   step.id = nextId_++;

@@ -74,6 +74,11 @@ class UndoHistory {
   // (the caller moves it to the returned place).
   bool Undo(EditorContext& t, StepEffect& effect);
   bool Redo(EditorContext& t, StepEffect& effect);
+  // The open change puts another song in place of this one (a load, an import); the step it
+  // records says so, and the two below ask it of the step an undo or a redo would apply.
+  void MarkSongReplaced() { replacing_ = depth_ > 0; }
+  bool UndoReplacesSong() const;
+  bool RedoReplacesSong() const;
 
   // The song as it stands once the open change closes (or now) is what its file holds.
   void MarkSaved(const EditorContext& t);
@@ -134,6 +139,7 @@ class UndoHistory {
   uint64_t savedState_ = 0;
   int depth_ = 0;
   bool savePending_ = false;
+  bool replacing_ = false;
   EditPlace place_;
 };
 

@@ -30,6 +30,18 @@ constexpr size_t kMaxTyped = 255;
 
 constexpr int kWhite = 15, kLightGrey = 7, kBlack = 0, kBlue = 1;
 
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Typed text that names a path rather than the start of a name in the list.
+bool IsPathEntry(const std::string& typed) {
+  return typed.find('/') != std::string::npos || (!typed.empty() && typed[0] == '~');
+}
+
 std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
 // What a list row or the file line shows of an entry: a place shows the end of its path (the
@@ -60,6 +72,13 @@ RequesterState RequesterState::ForThisUser(const platform::Dos& dos) {
 
 FileRequester::FileRequester(platform::Machine& machine, const RequesterState& state, std::string mask)
     : machine_(machine), state_(state), mask_(std::move(mask)) {}
+
+void FileRequester::SetPreview(uint8_t previewKey, std::function<void(const std::string&)> preview) {
+  previewKey_ = previewKey;
+  preview_ = std::move(preview);
+}
+
+std::string FileRequester::TypedName() const { return IsPathEntry(typed_) ? typed_ : Upper(typed_); }
 
 std::string FileRequester::HighlightedName() const {
   const int slot = top_ + cursorRow_;
@@ -105,7 +124,7 @@ void FileRequester::ShowFileLine(const std::string& shown) {
   WriteAt(con, kFieldColumn, kFileRow, shown.substr(0, kFieldText), kBlack, kLightGrey);
 }
 
-void FileRequester::ShowTypedName() { ShowFileLine(FitKeepingEnd(typed_, kFieldText)); }
+void FileRequester::ShowTypedName() { ShowFileLine(FitKeepingEnd(TypedName(), kFieldText)); }
 
 void FileRequester::ShowHighlightedName() {
   const int slot = top_ + cursorRow_;
@@ -113,7 +132,9 @@ void FileRequester::ShowHighlightedName() {
 }
 
 void FileRequester::ShowProblem(int code) {
-  ShowFileLine(FitKeepingStart("Cannot open: " + platform::DosErrorText(code), kFieldText));
+  const std::string text = problemText_.empty() ? "Cannot open: " + platform::DosErrorText(code) : problemText_;
+  problemText_.clear();
+  ShowFileLine(FitKeepingStart(text, kFieldText));
   machine_.Con().ConsoleWrite('\a');
 }
 
@@ -222,7 +243,46 @@ bool FileRequester::EnterDirectory(const std::string& path) {
   return true;
 }
 
+bool FileRequester::EnterPath(std::string& name) {
+  auto& dos = machine_.Files();
+  std::string path = platform::Cp437ToUtf8(typed_);
+  if (path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
+    if (state_.places.homeDirectory.empty()) {
+      problemText_ = "No home directory ($HOME)";
+      problem_ = platform::dos_error::kPathNotFound;
+      return false;
+    }
+    path = state_.places.homeDirectory + path.substr(1);
+  }
+  const std::string shown = typed_;
+  const std::string before = dos.CurrentDirectory();
+  const int code = dos.ChangeDirectory(path);
+  if (code == platform::dos_error::kNone) {
+    // Back first: EnterDirectory goes there again, and back where it was when the new
+    // directory cannot be read.
+    const std::string entered = dos.CurrentDirectory();
+    dos.ChangeDirectory(before);
+    EnterDirectory(entered);
+    return false;
+  }
+  uint64_t size = 0;
+  if (dos.FileSize(path, size) == platform::dos_error::kNone) {
+    name = dos.ExpandName(path);
+    return true;
+  }
+  problem_ = code == platform::dos_error::kAccessDenied ? code : platform::dos_error::kPathNotFound;
+  if (problem_ == platform::dos_error::kPathNotFound) problemText_ = "Not found: " + shown;
+  return false;
+}
+
+void FileRequester::PreviewHighlighted() {
+  const int slot = top_ + cursorRow_;
+  if (!preview_ || slot < 1 || slot > list_.Count() || !list_.Slot(slot).IsFile()) return;
+  preview_(machine_.Files().ExpandName(list_.Slot(slot).name));
+}
+
 bool FileRequester::Enter(std::string& name) {
+  if (IsPathEntry(typed_)) return EnterPath(name);
   const int slot = top_ + cursorRow_;
   if (slot < 1 || slot > list_.Count()) return false;  // an empty row beyond the list
   const DirEntry entry = list_.Slot(slot);
@@ -279,7 +339,7 @@ bool FileRequester::Run(std::string& name) {
       problem_ = platform::dos_error::kNone;
     }
     con.ConsoleGoto(kFieldColumn + static_cast<int>(std::min<size_t>(typed_.size(), kFieldText)), kFileRow);
-    const platform::KeyEvent k = machine_.Keys().ReadKey();
+    const platform::KeyEvent k = platform::PlainArrow(machine_.Keys().ReadKey());
     if (k.IsExtended()) {
       typed_.clear();
       switch (k.scan) {
@@ -295,24 +355,31 @@ bool FileRequester::Run(std::string& name) {
           ShowPath();
           break;
         }
+        case key::kHome:
+          top_ = 1;
+          cursorRow_ = 0;
+          break;
+        case key::kEnd:
+          top_ = std::max(1, list_.Count() - (kListRows - 1));
+          cursorRow_ = std::max(0, list_.Count() - top_);
+          break;
         case key::kDown: Down(); break;
         case key::kPgDn: PageDown(); break;
         case key::kUp: Up(); break;
         case key::kPgUp: PageUp(); break;
-        default: break;
+        default:
+          if (previewKey_ != 0 && k.scan == previewKey_) PreviewHighlighted();
+          break;
       }
     } else if (k.ascii >= 32 && k.ascii <= 128) {
-      if (typed_.size() < kMaxTyped) {
-        const auto c = k.ascii;
-        typed_ += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-      }
+      if (typed_.size() < kMaxTyped) typed_ += static_cast<char>(k.ascii);
       ShowTypedName();
-      PositionOn(platform::Cp437ToUtf8(typed_));
+      if (!IsPathEntry(typed_)) PositionOn(platform::Cp437ToUtf8(Upper(typed_)));
       continue;
     } else if (k.ascii == key::kBackspace) {
       if (!typed_.empty()) typed_.pop_back();
       ShowTypedName();
-      PositionOn(platform::Cp437ToUtf8(typed_));
+      if (!IsPathEntry(typed_)) PositionOn(platform::Cp437ToUtf8(Upper(typed_)));
       widgets::HideCursor(con);
       continue;
     } else if (k.ascii == key::kEsc) {
@@ -328,6 +395,13 @@ bool FileRequester::Run(std::string& name) {
 bool RequestFile(platform::Machine& machine, const RequesterState& state, const std::string& mask,
                  std::string& name) {
   FileRequester requester(machine, state, mask);
+  return requester.Run(name);
+}
+
+bool RequestFile(platform::Machine& machine, const RequesterState& state, const std::string& mask,
+                 std::string& name, uint8_t previewKey, std::function<void(const std::string&)> preview) {
+  FileRequester requester(machine, state, mask);
+  requester.SetPreview(previewKey, std::move(preview));
   return requester.Run(name);
 }
 

@@ -6,8 +6,13 @@
 //
 // Keys of the list (top = the slot on the first of the 7 list rows, cursor row 0..6):
 //   32..128    added in upper case to the typed name, shown on the file line; the highlight
-//              goes to the first entry that is the typed name or sorts after it
+//              goes to the first entry that is the typed name or sorts after it. A typed name
+//              that holds a "/" or begins with "~" is a path instead: it keeps its case, the
+//              highlight stays, and Enter goes to that directory ("~" is the home directory) or
+//              chooses that file; a path that leads nowhere is said on the file line with a beep
 //   Backspace  the typed name loses its last character; the highlight follows it
+//   Home, End  the highlight to the first or the last entry
+//   `previewKey`  (when the caller gives one) the highlighted file is handed to its preview
 //   Down, PgDn, Up, PgUp  the highlight walks to the middle row, then the list scrolls under
 //              it; at either end the highlight walks on to the first or last row
 //   F3         a new mask, then the directory read again from its top
@@ -20,6 +25,8 @@
 // stays as it was.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "filereq/directory_list.h"
@@ -41,6 +48,9 @@ class FileRequester {
   static constexpr int kMaskWidth = 12;
 
   FileRequester(platform::Machine& machine, const RequesterState& state, std::string mask);
+  // An extended key that hands the highlighted file's full path to `preview` (a sound, say)
+  // without leaving the requester.
+  void SetPreview(uint8_t previewKey, std::function<void(const std::string&)> preview);
   // Runs the requester. `name` on entry: a name to preselect (may be empty); on return with
   // true, the chosen file's full path.
   bool Run(std::string& name);
@@ -52,7 +62,8 @@ class FileRequester {
   const DirList& List() const { return list_; }
   // The highlighted entry's name, or empty when the highlight is beyond the list's end.
   std::string HighlightedName() const;
-  const std::string& TypedName() const { return typed_; }
+  // The typed name as the file line shows it: upper case, or as typed when it is a path.
+  std::string TypedName() const;
   const std::string& Mask() const { return mask_; }
 
  private:
@@ -68,6 +79,8 @@ class FileRequester {
   void PositionOn(const std::string& typedName);
   bool Enter(std::string& name);
   bool EnterDirectory(const std::string& path);
+  bool EnterPath(std::string& name);
+  void PreviewHighlighted();
   void Down();
   void PageDown();
   void Up();
@@ -79,12 +92,18 @@ class FileRequester {
   DirList list_;
   int top_ = 1;
   int cursorRow_ = 0;
-  std::string typed_;  // code page 437, upper case
+  std::string typed_;  // code page 437, as typed
   int problem_ = 0;    // a failure to say once the list has been drawn
+  std::string problemText_;  // or what to say instead of the failure's reason
+  uint8_t previewKey_ = 0;
+  std::function<void(const std::string&)> preview_;
 };
 
 // One run of the requester on `mask`: true and the full path in `name` when a file was chosen.
 bool RequestFile(platform::Machine& machine, const RequesterState& state, const std::string& mask,
                  std::string& name);
+// The same with a preview key (FileRequester::SetPreview).
+bool RequestFile(platform::Machine& machine, const RequesterState& state, const std::string& mask,
+                 std::string& name, uint8_t previewKey, std::function<void(const std::string&)> preview);
 
 }  // namespace fennick::filereq

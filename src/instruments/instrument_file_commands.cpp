@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/live_play.h"
 #include "instruments/instrument_maker.h"
+#include "replay/voice.h"
 #include "instruments/instruments_context.h"
 #include "instruments/maker_screen.h"
 #include "platform/cp437.h"
@@ -44,11 +46,39 @@ void SaveInstrumentFile(InstrumentsContext& t) {
   const std::vector<uint8_t> bytes = song::WriteInstrument(format, t.maker.EditBuffer, t.maker.NameBuffer);
   const std::string path = platform::TypedNameToPath(typed);
   const int code = t.Files().WriteFileSafely(path, bytes);
-  if (code != platform::dos_error::kNone) ShowPromptMessage(t, {"Cannot save", path, {platform::DosErrorText(code)}});
+  if (code != platform::dos_error::kNone) {
+    ShowPromptMessage(t, {"Cannot save", path, {platform::DosErrorText(code)}});
+  } else {
+    ShowPromptMessage(t, widgets::SavedMessage(typed, bytes.size(), kPromptWidth), false);
+  }
 }
 
 bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path) {
-  return filereq::RequestFile(t.machine, t.requester, t.FileMaskIns, path);
+  bool previewed = false;
+  auto preview = [&t, &previewed](const std::string& file) {
+    std::vector<uint8_t> bytes;
+    if (t.Files().ReadWholeFile(file, kInstrumentReadLimit, bytes) != platform::dos_error::kNone) return;
+    const song::InstrumentReadResult read = song::ReadInstrumentFile(bytes);
+    if (!read.Ok()) return;  // the load says why, should the file be chosen
+    PlayInstrumentPreview(t, read.contents.instrument, 0);
+    previewed = true;
+  };
+  const bool chosen =
+      filereq::RequestFile(t.machine, t.requester, t.FileMaskIns, path, kPreviewFileKey, preview);
+  // The cursor's channel has the edited instrument again for the maker's own note keys.
+  if (previewed && !editor::LivePlaying(t)) SendInstrument(t);
+  return chosen;
+}
+
+void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes, int number) {
+  const int channel = t.editor.CurrentChannel;
+  const int note = kPreviewNote + t.editor.OctaveShift;
+  if (editor::LivePlaying(t)) {
+    replay::PreviewOnSongChannel(t, channel, bytes, note);
+  } else {
+    replay::LoadInstrument(t, bytes, channel, number);
+    replay::PlayNote(t, channel, note);
+  }
 }
 
 void LoadInstrumentFile(InstrumentsContext& t) {

@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/keys.h"
+#include "song/song.h"
+
 namespace fennick::instruments {
 
 struct InstrumentsContext;
@@ -25,8 +28,17 @@ inline constexpr size_t kInstrumentReadLimit = 4096;
 void SaveInstrumentFile(InstrumentsContext& t);
 void LoadInstrumentFile(InstrumentsContext& t);
 
-// Asks which file to load, with the cursor on the prompt line: true with `path` (a name for the
-// machine's Dos) when one was chosen. For now the name is typed on the prompt line.
+// Asks which file to load in the file requester: true with `path` (a name for the machine's
+// Dos) when one was chosen. kPreviewFileKey there plays the highlighted file's instrument.
 bool ChooseInstrumentFile(InstrumentsContext& t, std::string& path);
+
+// F5: a key the requester leaves free.
+inline constexpr uint8_t kPreviewFileKey = platform::key::kF5;
+// C-2, or C-3 with the octave shift on.
+inline constexpr int kPreviewNote = 13;
+// `bytes` heard on the cursor's channel: loaded there (as instrument `number`, 0 for bytes that
+// are no instrument of the song) and the preview note started, or during live play as a preview
+// the song's next note there ends.
+void PlayInstrumentPreview(InstrumentsContext& t, const song::Instrument& bytes, int number);
 
 }  // namespace fennick::instruments

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/cell_editing.h"
+#include "editor/live_play.h"
 #include "editor/status_display.h"
 #include "instruments/instrument_file_commands.h"
 #include "instruments/instruments_context.h"
@@ -150,7 +151,19 @@ Next StepInstrument(InstrumentsContext& t, KeyEvent, int step) {
 Next PreviewKey(InstrumentsContext& t, KeyEvent k, int) {
   const int note = editor::NoteForKey(t, k.ascii);
   ShowNoteName(t, song::NoteNames[static_cast<size_t>(note)]);
-  if (note > 0) replay::PlayNote(t, t.editor.CurrentChannel, note);
+  if (note <= 0) return Next::Stay;
+  if (editor::LivePlaying(t)) {
+    // The working copy on the cursor's channel until the song's next note there.
+    replay::PreviewOnSongChannel(t, t.editor.CurrentChannel, t.maker.EditBuffer, note);
+  } else {
+    replay::PlayNote(t, t.editor.CurrentChannel, note);
+  }
+  return Next::Stay;
+}
+
+Next LivePlayKey(InstrumentsContext& t, KeyEvent k, int) {
+  editor::LiveStart how{};
+  if (editor::LiveStartOfKey(k, how)) editor::LivePlayKey(t, how);
   return Next::Stay;
 }
 
@@ -206,6 +219,7 @@ std::array<Command, 256> BuildAsciiTable() {
   table[key::kCtrlEnter] = {ReleaseKey, 0};
   table['+'] = {StepInstrument, +1};
   table['-'] = {StepInstrument, -1};
+  for (uint8_t code : {key::kCtrlP, key::kCtrlT, key::kCtrlG}) table[code] = {LivePlayKey, 0};
   return table;
 }
 
@@ -242,9 +256,14 @@ std::vector<KeyEvent> InstrumentMakerBoundKeys() {
 
 void SendInstrument(InstrumentsContext& t) {
   const int channel = t.editor.CurrentChannel;
-  replay::SilenceVoice(t, channel);
   t.maker.EditBuffer = song::PackParams(t.maker.Values);
-  replay::LoadInstrument(t, t.maker.EditBuffer, channel, t.editor.CurrentInstrument);
+  // The song plays the working copy from the next note that uses the instrument.
+  replay::SetWorkingInstrument(t, t.editor.CurrentInstrument, t.maker.EditBuffer);
+  // During live play the song owns the card: nothing is sent and nothing silenced.
+  if (!editor::LivePlaying(t)) {
+    replay::SilenceVoice(t, channel);
+    replay::LoadInstrument(t, t.maker.EditBuffer, channel, t.editor.CurrentInstrument);
+  }
   BlankPromptLine(t);
 }
 
@@ -262,12 +281,14 @@ void InstrumentMaker(InstrumentsContext& t) {
   FetchInstrument(t);
   for (;;) {
     editor::ParkCursor(t);
-    const KeyEvent k = t.Keys().ReadKey();
+    const KeyEvent k = platform::PlainArrow(t.Keys().ReadKey());
     const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
     if (command.action(t, k, command.arg) == Next::Leave) break;
   }
   StoreIntoSong(t);
-  replay::SilenceAllVoices(t);
+  replay::SetWorkingInstrument(t, 0, song::Instrument{});
+  // Leaving the maker does not silence a song that plays live.
+  if (!editor::LivePlaying(t)) replay::SilenceAllVoices(t);
 }
 
 }  // namespace fennick::instruments

@@ -42,8 +42,11 @@ platform::KeySection Build() {
       {"+, -", "store this instrument and go to the next or previous one (1..31)", {A('+'), A('-')}},
       {"F2, F4", "copy the instrument's sound / paste it (not the name)", {X(key::kF2), X(key::kF4)}},
       {"Alt-S", "save the instrument to a file under a typed name", {X(key::kAltS)}},
-      {"Alt-L", "load an instrument file under a typed name", {X(key::kAltL)}},
+      {"Alt-L", "load an instrument file, chosen in the file requester (F5 there plays the highlighted one)",
+       {X(key::kAltL)}},
       {"Esc", "store the instrument and name into the song and go back to the main screen", {A(key::kEsc)}},
+      {"Ctrl-P, Ctrl-T, Ctrl-G", "live play, as on the main screen; the song plays each change from its next note",
+       {A(key::kCtrlP), A(key::kCtrlT), A(key::kCtrlG)}},
   }};
 }
 

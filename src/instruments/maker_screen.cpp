@@ -13,6 +13,7 @@ namespace fennick::instruments {
 namespace {
 
 constexpr int kLightGrey = 7;
+constexpr int kWhite = 15;
 constexpr int kBlack = 0;
 constexpr uint8_t kNormalAttribute = 0x07;
 constexpr uint8_t kHighlightAttribute = 0x1F;  // white on blue
@@ -122,6 +123,25 @@ void PaintCursorArea(InstrumentsContext& t, int position, bool highlighted) {
   for (int column = area.first; column <= area.last; ++column) {
     t.Video().PutAttribute(area.row - 1, column - 1, attribute);
   }
+  if (highlighted) ShowFieldRange(t, position);
+}
+
+std::string FieldRangeText(int position) {
+  if (position >= 0 && position < song::kParamCount) {
+    return "Range: 0-" + std::to_string(song::ParamTable[static_cast<size_t>(position)].maximum);
+  }
+  if (position == kNamePosition) return "Name: up to " + std::to_string(kNameWidth) + " characters";
+  return {};
+}
+
+void ShowFieldRange(InstrumentsContext& t, int position) {
+  // Straight into video memory: the console's position and colours stay where the maker has them.
+  std::string text = FieldRangeText(position);
+  text.resize(kRangeWidth, ' ');
+  for (int i = 0; i < kRangeWidth; ++i) {
+    t.Video().Put(kRangeRow - 1, kRangeColumn - 1 + i,
+                  {static_cast<uint8_t>(text[static_cast<size_t>(i)]), kNormalAttribute});
+  }
 }
 
 void MoveCursorTo(InstrumentsContext& t, int position) {
@@ -146,6 +166,17 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name) {
 
 void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message) {
   widgets::ShowMessageAndWait(t.machine, message, widgets::MessagePlace{kPromptColumn, kPromptRow, kPromptWidth, true});
+  Normal(t);
+  t.maker.PromptHoldsMessage = true;
+}
+
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep) {
+  BlankPromptLine(t);
+  auto& con = t.Con();
+  con.ConsoleGoto(kPromptColumn, kPromptRow);
+  con.SetTextColour(kWhite);
+  if (beep) con.ConsoleWrite('\a');
+  con.WriteGlyphs(message.substr(0, kPromptWidth));
   Normal(t);
   t.maker.PromptHoldsMessage = true;
 }

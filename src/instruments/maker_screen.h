@@ -3,6 +3,7 @@
 // (row 20, columns 3..49). Everything ends in light grey on black.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "widgets/message_line.h"
@@ -29,7 +30,15 @@ void ShowName(InstrumentsContext& t);
 // All 26 values, the number and the name, then the cursor highlight.
 void ShowAllParams(InstrumentsContext& t);
 // White on blue on the area of `position`, or back to light grey on black.
+// Highlighting also shows the position's range on the range row.
 void PaintCursorArea(InstrumentsContext& t, int position, bool highlighted);
+// The row of the box between the voice values and the instrument number: the range of the field
+// under the cursor ("Range: 0-63"), blank where it has none.
+inline constexpr int kRangeRow = 17;
+inline constexpr int kRangeColumn = 3;
+inline constexpr int kRangeWidth = 48;
+std::string FieldRangeText(int position);
+void ShowFieldRange(InstrumentsContext& t, int position);
 // Moves the cursor highlight to `position` (the old area is painted back first).
 void MoveCursorTo(InstrumentsContext& t, int position);
 
@@ -42,5 +51,8 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name);
 // the lines before the last each wait for a key; the last stays, with no key asked for, until
 // the prompt line is next blanked or a note name replaces it.
 void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message);
+// One line the maker composed itself (what went well: "Saved x.ins, 27 bytes"; code page 437,
+// at most 47 characters), with a beep or without, standing as the last line of a message does.
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep);
 
 }  // namespace fennick::instruments

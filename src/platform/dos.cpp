@@ -1,6 +1,9 @@
 // DOS file services on POSIX, with the machine's own current directory.
 #include "platform/dos.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/file_replacement.h"
 
 #include <dirent.h>
@@ -263,7 +266,25 @@ int Dos::ReadWholeFile(const std::string& name, size_t maxBytes, std::vector<uin
 
 int Dos::WriteFileSafely(const std::string& typedName, std::span<const uint8_t> bytes) {
   if (typedName.empty()) return dos_error::kFileNotFound;
-  const int err = ReplaceFile(ExpandName(typedName), bytes);
+  const std::string path = ExpandName(typedName);
+  int err = 0;
+  if (!diskWait_) {
+    err = ReplaceFile(path, bytes);
+  } else {
+    // The file work touches nothing of the machine: it runs beside it while the machine waits.
+    std::atomic<bool> done{false};
+    std::thread disk([&] {
+      err = ReplaceFile(path, bytes);
+      done = true;
+    });
+    try {
+      diskWait_([&done] { return done.load(); });
+    } catch (...) {
+      disk.join();
+      throw;
+    }
+    disk.join();
+  }
   // DOS refuses to create a file under a directory's name as it refuses any other denied write.
   if (err == EISDIR) return dos_error::kAccessDenied;
   return DosCodeFromErrno(err, true);

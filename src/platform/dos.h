@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,12 @@ class Dos {
   // to a temporary file beside the target renamed onto it only when complete, so a failure never
   // destroys what was there; a device or a pipe is written in place. An existing file that may
   // not be written, or a directory, is 5 (access denied).
+  // While the disk works (the write and its syncs), `DiskWait` is handed a test that says when
+  // it is done and lets the machine go on meanwhile (the timer interrupt keeps a song playing);
+  // without one the call just blocks.
   int WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes);
+  using DiskWait = std::function<void(const std::function<bool()>& done)>;
+  void SetDiskWait(DiskWait wait) { diskWait_ = std::move(wait); }
 
   // Every entry of a directory in one pass, in the order the file system gives them, without
   // "." and "..". Names starting with a dot carry 02h (hidden), directories 10h, files whose
@@ -144,6 +150,7 @@ class Dos {
   static bool MatchMask(const std::string& mask, const std::string& name);
 
  private:
+  DiskWait diskWait_;
   std::string start_;
   std::string current_;
   std::vector<DirEntry> found_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/extra_room.h"
 #include "platform/keys.h"
 #include "platform/video_memory.h"
 
@@ -44,9 +45,17 @@ class Host {
   // a key can be read. Returns the emulated time at the end of the wait: on a real-time host the
   // time its clock has reached (which may lie beyond `until`); on the headless host the deadline
   // or the time of the next scripted key. While the program waits for a key nothing else
-  // happens, so a real-time host may sleep through `until` then: the machine takes the timer
-  // interrupts that fell due meanwhile, merged, when the wait ends.
+  // happens unless it says otherwise (SetTimerWorksDuringKeyWaits), so a real-time host may sleep
+  // through `until` then: the machine takes the timer interrupts that fell due meanwhile, merged,
+  // when the wait ends.
   virtual PcClock WaitUntil(PcClock now, PcClock until, bool wakeOnKey) = 0;
+  // While on, the timer interrupt does work of its own (live play runs the song from it): a wait
+  // for a key ends at `until` too, so every interrupt is taken on time. The headless host always
+  // keeps `until`.
+  virtual void SetTimerWorksDuringKeyWaits(bool /*on*/) {}
+  // True when emulated time follows a real clock (the terminal): then the machine lets time
+  // pass while the disk works. The headless host's time stands still meanwhile.
+  virtual bool RealTime() const { return false; }
 
   // The sound chip's data port was written: register `reg` gets `value`, the data output made in
   // PC clock `clock` (it reaches the chip at master clock 3 * clock).
@@ -66,6 +75,11 @@ class Host {
   // The next thing the host has to tell the user on the message line (the sound was lost, the
   // sound is back), once each and in order; nothing when there is none. UTF-8.
   virtual std::optional<std::string> TakeNotice() { return std::nullopt; }
+
+  // The room the host has around the screen now (none: nothing beside or below it), and the
+  // panels to show there, given after every Present.
+  virtual RoomSize ExtraRoomSize() const { return {}; }
+  virtual void PresentExtra(const ExtraRoom& /*room*/) {}
 };
 
 }  // namespace fennick::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct KeyHelp {
 struct KeySection {
   std::string_view title;
   std::vector<KeyHelp> keys;
+};
+
+// A second key as the program tells it: what is typed, and the key it is read as.
+struct SecondKeyWords {
+  std::string keys;
+  KeyEvent standsFor;
 };
 
 // The keys of `bound` no entry of `help` names, then the named keys that `bound` lacks.

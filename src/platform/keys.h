@@ -19,6 +19,7 @@ namespace key {
 // ASCII codes
 constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kSpace = 32;
 constexpr uint8_t kCtrlL = 12, kCtrlQ = 17, kCtrlS = 19;
+constexpr uint8_t kCtrlF = 6, kCtrlG = 7, kCtrlP = 16, kCtrlT = 20, kCtrlN = 14, kCtrlO = 15;
 // Scan codes of extended keys
 constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21,
@@ -36,8 +37,24 @@ constexpr uint8_t kCtrlPgDn = 118, kCtrlPgUp = 132;
 constexpr uint8_t kAlt1 = 120, kAlt9 = 128, kAlt0 = 129;
 constexpr uint8_t kAltBackspace = 14, kAltComma = 51, kAltPeriod = 52, kAltSlash = 53,
                   kAltMinus = 130, kAltEquals = 131, kAltIns = 162;
+// Shift with an arrow key: the PC gives the plain arrow's code, so these are the program's own
+// codes, unused by the BIOS.
+constexpr uint8_t kShiftUp = 200, kShiftDown = 201, kShiftLeft = 202, kShiftRight = 203;
 constexpr uint8_t kAltKeypadStar = 55, kAltKeypadMinus = 74, kAltKeypadPlus = 78,
                   kAltKeypadSlash = 164;
 }  // namespace key
+
+// Shift's arrows as the plain ones: for the screens where Shift with an arrow means nothing more
+// (only the main screen selects with them).
+inline KeyEvent PlainArrow(KeyEvent k) {
+  if (!k.IsExtended()) return k;
+  switch (k.scan) {
+    case key::kShiftUp: return KeyEvent::Extended(key::kUp);
+    case key::kShiftDown: return KeyEvent::Extended(key::kDown);
+    case key::kShiftLeft: return KeyEvent::Extended(key::kLeft);
+    case key::kShiftRight: return KeyEvent::Extended(key::kRight);
+    default: return k;
+  }
+}
 
 }  // namespace fennick::platform

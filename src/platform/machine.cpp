@@ -156,6 +156,13 @@ Machine::Machine(Host& host)
   ports_.Attach(kOplData, &opl_);
   // The power-on handler only acknowledges the interrupt.
   timerVector_ = [this] { ports_.Out(kPicCommand, 0x20); };
+  // On a real clock the timer interrupt goes on while the disk works, at most a millisecond
+  // late in noticing that the disk is done.
+  if (host.RealTime()) {
+    dos_.SetDiskWait([this](const std::function<bool()>& done) {
+      while (!done()) Idle(std::min(NextInterruptDue(), clock_ + kPcClockHz / 1000), false);
+    });
+  }
 }
 
 Machine::~Machine() = default;
@@ -197,7 +204,10 @@ void Machine::BeforeAccess() {
   if (!inInterrupt_) TakeDueInterrupts();
 }
 
-void Machine::Present() { host_.Present(video_, console_.HardwareCursor(), BorderColour()); }
+void Machine::Present() {
+  host_.Present(video_, console_.HardwareCursor(), BorderColour());
+  host_.PresentExtra(extra_);
+}
 
 void Machine::Idle(PcClock until, bool wakeOnKey) {
   TakeDueInterrupts();

@@ -90,6 +90,9 @@ class Machine {
   // Maskable interrupts off and on (the timer reprogramming runs between them).
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts();
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  // True while the timer interrupt's handler runs.
+  bool InInterrupt() const { return inInterrupt_; }
   // Waits until the next timer interrupt has been taken (returns at once if one is due).
   void WaitForInterrupt();
   // The timer interrupt vector (8). The handler installed at power-on acknowledges the
@@ -103,8 +106,11 @@ class Machine {
   uint8_t BorderColour() const { return vga_.registers[0x11]; }
   uint8_t AttributeRegister(int index) const { return vga_.registers[index & 0x1F]; }
 
-  // Shows the screen on the host now (the machine does it itself before every wait).
+  // Shows the screen on the host now (the machine does it itself before every wait), and the
+  // panels around it.
   void Present();
+  ExtraRoom& Extra() { return extra_; }
+  RoomSize ExtraRoomSize() const { return host_.ExtraRoomSize(); }
 
   // Used by the bus and the keyboard.
   void BeforeAccess();
@@ -154,6 +160,7 @@ class Machine {
 
   Host& host_;
   VideoMemory video_;
+  ExtraRoom extra_;
   Console console_;
   Keyboard keyboard_;
   PortBus ports_;

@@ -6,6 +6,7 @@
 
 #include "platform/ports.h"
 #include "replay/replay_context.h"
+#include "replay/sequencer.h"
 
 namespace fennick::replay {
 
@@ -61,6 +62,13 @@ void RestoreTimerVector(ReplayContext& t) {
 void FrameInterrupt(ReplayContext& t) {
   t.replay.FrameFlag = 1;
   t.Ports().Out(kPicCommand, 0x20);
+  // Live play: the frame's work runs here, after the acknowledgement, so its writes fall in the
+  // clocks a modal command's loop gives them once its wait for the frame ends.
+  if (t.replay.Progress.live && Playing(t)) {
+    t.replay.FrameFlag = 0;
+    ++t.replay.ClockFrames;
+    StepFrame(t);
+  }
 }
 
 void WaitFrame(ReplayContext& t) {
@@ -85,7 +93,7 @@ void UpdatePlayClock(ReplayContext& t) {
     t.replay.ClockSeconds = 0;
     ++t.replay.ClockMinutes;
   }
-  DrawPlayClock(t);
+  if (t.listener) t.listener->ClockChanged();
 }
 
 void DrawPlayClock(ReplayContext& t) {

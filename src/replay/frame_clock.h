@@ -1,5 +1,6 @@
 // The frame clock: the PC timer programmed to interrupt FrameRate times a second, the interrupt
-// that only sets FrameFlag, the wait for it, the play clock, and the border colour.
+// (it sets FrameFlag, and during live play runs the sequencer's frame step), the wait for it,
+// the play clock, and the border colour.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ void RestoreTimerVector(ReplayContext& t);
 void FrameInterrupt(ReplayContext& t);
 void WaitFrame(ReplayContext& t);
 void ResetPlayClock(ReplayContext& t);
+// Counts a second once its frames have passed and tells the listener.
 void UpdatePlayClock(ReplayContext& t);
 void DrawPlayClock(ReplayContext& t);
 void WriteAttributeRegister(ReplayContext& t, uint8_t index, uint8_t value);

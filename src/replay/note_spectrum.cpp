@@ -28,16 +28,22 @@ void BarCharacters(uint8_t level, uint8_t out[4]) {
 
 void UpdateSpectrum(ReplayContext& t) {
   auto& r = t.replay;
-  auto& video = t.Video();
   for (int n = 1; n <= song::kNoteCount; ++n) {
     auto& bar = r.BarLevel[static_cast<size_t>(n)];
     auto& hit = r.NoteHit[static_cast<size_t>(n)];
     if (bar > 0) --bar;
     if (hit > bar) bar = hit;
     if (hit > 0) --hit;
+  }
+  if (t.listener) t.listener->SpectrumChanged();
+}
+
+void DrawSpectrum(ReplayContext& t, int rows) {
+  auto& video = t.Video();
+  for (int n = 1; n <= song::kNoteCount; ++n) {
     uint8_t cells[4];
-    BarCharacters(bar, cells);
-    for (int row = 0; row < 4; ++row) video.PutCharacter(row, 43 + n, cells[row]);
+    BarCharacters(t.replay.BarLevel[static_cast<size_t>(n)], cells);
+    for (int row = 0; row < rows; ++row) video.PutCharacter(row, 43 + n, cells[row]);
   }
 }
 
@@ -59,14 +65,13 @@ void DrawVoiceIndicator(ReplayContext& t, int channel) {
 void ToggleVoice(ReplayContext& t, int channel) {
   auto& enabled = t.replay.ChannelEnabled[static_cast<size_t>(channel)];
   enabled = enabled == 0 ? 1 : 0;
-  DrawVoiceIndicator(t, channel);
   if (enabled == 1) {
     // The next instrument number in the channel loads the instrument again.
     t.replay.ChannelInstrument[static_cast<size_t>(channel)] = 0;
   } else {
     SilenceVoice(t, channel);
   }
-  if (t.view) t.view->IndicatorDrawn();
+  if (t.listener) t.listener->VoiceSwitched(channel);
 }
 
 }  // namespace fennick::replay

@@ -19,19 +19,31 @@ void PortSequence(ReplayContext& t, uint8_t reg, uint8_t value) {
   ports.Out(kOplData, value);
   for (int i = 0; i < 35; ++i) ports.In(kOplData);
 }
+
 }  // namespace
 
 void OplWrite(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
+  ForegroundSection guard(t);
   if (t.replay.OplShadow[reg] == value) return;
   t.replay.OplShadow[reg] = value;
-  PortSequence(t, reg, value);
+  if (!t.replay.ShadowOnly) PortSequence(t, reg, value);
 }
 
 void OplWriteForced(ReplayContext& t, uint8_t reg, uint8_t value) {
   if (reg >= t.replay.OplShadow.size()) return;
+  ForegroundSection guard(t);
   t.replay.OplShadow[reg] = value;
-  PortSequence(t, reg, value);
+  if (!t.replay.ShadowOnly) PortSequence(t, reg, value);
+}
+
+ForegroundSection::ForegroundSection(ReplayContext& t)
+    : t_(t), off_(t.replay.Progress.live && t.machine.InterruptsEnabled() && !t.machine.InInterrupt()) {
+  if (off_) t_.machine.DisableInterrupts();
+}
+
+ForegroundSection::~ForegroundSection() {
+  if (off_) t_.machine.EnableInterrupts();
 }
 
 void ResetCardAndDefaults(ReplayContext& t) {

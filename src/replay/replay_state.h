@@ -10,24 +10,31 @@
 
 namespace fennick::replay {
 struct ReplayContext;
-struct PlaybackState;
 }
 
 namespace fennick::replay {
 
-// Lets a caller that is not the user follow and end Play Song (the render command ends a song
-// where it would repeat itself, or after a time limit). The sequencer asks it at two points,
-// tells it each row's start, and plays on unchanged when no observer is set.
-class PlaybackObserver {
- public:
-  virtual ~PlaybackObserver() = default;
-  // Play Song is about to start song position `position`; false stops playback before it, as a
-  // stop key after the last row would have.
-  virtual bool StartPosition(ReplayContext& t, uint16_t position) = 0;
-  // A row has been played to its end; true stops playback there.
-  virtual bool StopAfterRow(ReplayContext& t) = 0;
-  // A row is about to start (replay/playback_state.h), before the keys are polled.
-  virtual void RowStarts(const PlaybackState& /*state*/) {}
+// Where the sequencer's frame step stands (replay/sequencer.h): the stage it resumes at, the
+// positions, the row and its ticks.
+struct PlaybackProgress {
+  enum class Stage : uint8_t { Stopped, StartPosition, StartPattern, RowStart, Ticks, RowEnd, PatternDone };
+  Stage stage = Stage::Stopped;
+  bool loopPattern = false;  // Play Pattern: one pattern over and over, Bxx and Dxx end a pass
+  bool live = false;         // run from the timer interrupt while the program goes on
+  uint16_t nextPosition = 0;
+  uint16_t playedPosition = 0;  // the song position started last
+  uint8_t pattern = 0;          // the pattern being played (Play Pattern: the one repeated)
+  uint16_t row = 0;             // the row being played
+  int tick = 0;                 // the last tick carried out in the row
+  int ticks = 0;                // the row's length in ticks (Speed when the row started)
+  bool stopped = false;         // the pattern just played ended by a stop
+  uint16_t songLength = 0;      // the song length live play last saw
+  uint64_t rowsStarted = 0;     // counts every row started, so a screen sees a new one
+  // The chase (ChaseSong): the walk stops as it is about to start this row of this position.
+  bool chasing = false;
+  bool reached = false;
+  uint16_t chasePosition = 0;
+  uint16_t chaseRow = 0;
 };
 
 struct ReplayState {
@@ -55,7 +62,17 @@ struct ReplayState {
   uint8_t EndOfPattern = 0;
   uint8_t StopRequested = 0;
   std::array<int16_t, 9> VolumeSlideRemainder{};
-  PlaybackObserver* Observer = nullptr;
+  PlaybackProgress Progress{};
+  // While the sequencer chases a row, register writes go to the shadow alone.
+  bool ShadowOnly = false;
+  // Live play: a channel whose registers hold something other than the song's instrument (a
+  // preview borrowed it, or the instrument maker changed that instrument) loads the song's
+  // instrument again before its next note.
+  std::array<uint8_t, 9> ReloadBeforeNote{};
+  // The instrument maker's working copy of instrument WorkingNumber (0: none), which the song
+  // plays instead of the song's bytes while the maker is open.
+  uint8_t WorkingNumber = 0;
+  song::Instrument WorkingCopy{};
   // Spectrum, indexed by note 1..36 (entry 0 unused).
   std::array<uint8_t, 37> NoteHit{};
   std::array<uint8_t, 37> BarLevel{};

@@ -50,6 +50,7 @@ void LoadInstrument(ReplayContext& t, const song::Instrument& b, int channel, in
   const int slot = Slot(channel);
   auto& r = t.replay;
   r.ChannelInstrument[static_cast<size_t>(channel)] = static_cast<uint8_t>(number);
+  r.ReloadBeforeNote[static_cast<size_t>(channel)] = 0;
   OplWrite(t, Reg(0xB0, channel), 0x00);  // key off: loading always cuts the channel's note
   OplWrite(t, Reg(0xC0, channel), b[B::FeedbackConnection]);
   OplWrite(t, Reg(0x20, slot), b[B::ModCharacteristic]);
@@ -69,7 +70,38 @@ void LoadInstrument(ReplayContext& t, const song::Instrument& b, int channel, in
 }
 
 void LoadInstrument(ReplayContext& t, int channel, int number) {
-  LoadInstrument(t, t.song.InstrumentNumber(number), channel, number);
+  LoadInstrument(t, PlayedInstrument(t, number), channel, number);
+}
+
+const song::Instrument& PlayedInstrument(const ReplayContext& t, int number) {
+  if (number != 0 && number == t.replay.WorkingNumber) return t.replay.WorkingCopy;
+  return t.song.InstrumentNumber(number);
+}
+
+void SetWorkingInstrument(ReplayContext& t, int number, const song::Instrument& bytes) {
+  auto& r = t.replay;
+  const bool changed = number != r.WorkingNumber || !(bytes == r.WorkingCopy);
+  r.WorkingNumber = static_cast<uint8_t>(number);
+  r.WorkingCopy = bytes;
+  if (!changed || number == 0) return;
+  for (size_t k = 0; k < r.ChannelInstrument.size(); ++k) {
+    if (r.ChannelInstrument[k] == number) r.ReloadBeforeNote[k] = 1;
+  }
+}
+
+void PreviewOnSongChannel(ReplayContext& t, int channel, const song::Instrument& bytes, int note) {
+  const auto k = static_cast<size_t>(channel);
+  auto& r = t.replay;
+  ForegroundSection whole(t);
+  const uint8_t songInstrument = r.ChannelInstrument[k];
+  const uint8_t modulator = r.ModulatorLevel[k];
+  const uint8_t carrier = r.CarrierLevel[k];
+  LoadInstrument(t, bytes, channel, songInstrument);
+  // The song's levels stay what its volume effects work from.
+  r.ModulatorLevel[k] = modulator;
+  r.CarrierLevel[k] = carrier;
+  r.ReloadBeforeNote[k] = 1;
+  KeyOnNote(t, channel, note);
 }
 
 void ReleaseNote(ReplayContext& t, int channel) {
@@ -93,7 +125,7 @@ void PlayNote(ReplayContext& t, int channel, int note) {
   // instrument since it was silenced has nothing to read: its bar gets the lowest level.
   uint8_t hit = 1;
   if (number >= 1 && number <= song::kInstrumentCount) {
-    const auto& instrument = t.song.InstrumentNumber(number);
+    const auto& instrument = PlayedInstrument(t, number);
     const int sum = (instrument[song::Instrument::ModScaleLevel] & 0x3F) +
                     (instrument[song::Instrument::CarScaleLevel] & 0x3F);
     hit = static_cast<uint8_t>(64 - sum / 2);
@@ -147,6 +179,7 @@ uint16_t SlideDown(ReplayContext& t, int channel, uint8_t amount) {
 void SilenceVoice(ReplayContext& t, int channel) {
   const int slot = Slot(channel);
   t.replay.ChannelInstrument[static_cast<size_t>(channel)] = 0;
+  t.replay.ReloadBeforeNote[static_cast<size_t>(channel)] = 0;
   // Fastest envelopes and the lowest sustain on both operators, a short key-on so the envelopes
   // take them, the modulator fully attenuated, then key-off. The carrier's level stays.
   OplWrite(t, Reg(0x60, slot), 0xFF);

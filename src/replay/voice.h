@@ -47,8 +47,18 @@ void SetVoiceLevels(ReplayContext& t, int channel, uint8_t modulator, uint8_t ca
 // Writes the eleven bytes into the channel's registers (cutting a sounding note) and records the
 // instrument number as loaded there.
 void LoadInstrument(ReplayContext& t, const song::Instrument& bytes, int channel, int number);
-// The song's instrument `number` (1..31).
+// The song's instrument `number` (1..31), or the instrument maker's working copy of it.
 void LoadInstrument(ReplayContext& t, int channel, int number);
+// The bytes the song plays for instrument `number`: the maker's working copy while it edits that
+// instrument, else the song's.
+const song::Instrument& PlayedInstrument(const ReplayContext& t, int number);
+// The maker's working copy of instrument `number` (0: none, the maker is closed). During live
+// play nothing is sent: every channel that has the instrument loaded takes the new bytes before
+// its next note.
+void SetWorkingInstrument(ReplayContext& t, int number, const song::Instrument& bytes);
+// A preview during live play: `bytes` loaded on the channel and `note` started, without taking
+// the channel from the song, which loads its own instrument again before its next note there.
+void PreviewOnSongChannel(ReplayContext& t, int channel, const song::Instrument& bytes, int note);
 void KeyOnNote(ReplayContext& t, int channel, int note);
 // Starts a note (retriggered if one sounds) and feeds the spectrum.
 void PlayNote(ReplayContext& t, int channel, int note);

@@ -21,6 +21,7 @@ void SayFailure(Tracker& t, const RecoveryFailure& failure) {
                                                    ": " + platform::Utf8ToCp437(failure.reason) + ", retrying",
                                                    kStandingMessageWidth),
                                kStandingMessageWidth);
+  t.shell.MessageStanding = true;
   editor::PlaceEditCursor(t);
 }
 
@@ -32,6 +33,7 @@ void ShowHostNotices(Tracker& t) {
     // Only the newest stays on the row; each one rings.
     widgets::ShowStandingMessage(t.machine, platform::Utf8ToCp437(*notice), kStandingMessageWidth);
     shown = true;
+    t.shell.MessageStanding = true;
   }
   if (shown) editor::PlaceEditCursor(t);
 }

@@ -8,6 +8,7 @@
 #include "editor/status_display.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
+#include "shell/key_help_page.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
@@ -95,6 +96,8 @@ std::array<std::string, 24> TitleRows(const Tracker& t, const KeptWork* kept) {
   rows[1] = Rule(22, 41);
   rows[2] = CentredRow(LetterSpaced(kProgramName) + "   version " + kProgramVersion, 22, 59);
   rows[3] = Rule(18, 42);
+  // The free row under the title: where every key is found.
+  rows[4] = CentredRow("F1 (or Alt-K) shows the keys; PgDn there, the keys Fennick adds");
   rows[5] = CentredRow("an FM music tracker, written by the Fennick developers");
   rows[6] = CentredRow("file requester and directory code by the same hands");
   rows[8] = CentredRow("released December 2026");
@@ -159,14 +162,18 @@ void FrameRateDialog(Tracker& t) {
 
 void QuickHelp(Tracker& t) {
   auto& con = t.Con();
-  con.SetTextColour(7);
-  con.SetTextBackground(0);
-  con.ConsoleGoto(1, 1);
-  for (std::string_view line : kQuickHelpLines) {
-    con.ConsoleWrite(platform::Utf8ToCp437(line));
-    con.ConsoleNewLine();
+  // PgDn: the keys Fennick adds; PgUp there comes back. Any other key closes (and is taken).
+  for (;;) {
+    con.SetTextColour(7);
+    con.SetTextBackground(0);
+    con.ConsoleGoto(1, 1);
+    for (std::string_view line : kQuickHelpLines) {
+      con.ConsoleWrite(platform::Utf8ToCp437(line));
+      con.ConsoleNewLine();
+    }
+    if (t.Keys().ReadKey() != platform::KeyEvent::Extended(platform::key::kPgDn)) break;
+    if (ShowAddedKeys(t) != platform::KeyEvent::Extended(platform::key::kPgUp)) break;
   }
-  t.Keys().ReadKey();
   DrawMainScreen(t);
   editor::RedrawPatternView(t, t.editor.CursorRow);
   editor::PlaceEditCursor(t);

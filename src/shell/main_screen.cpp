@@ -9,6 +9,7 @@
 
 #include "replay/frame_clock.h"
 #include "replay/note_spectrum.h"
+#include "editor/live_play.h"
 #include "editor/status_display.h"
 #include "shell/tracker.h"
 #include "song/song.h"
@@ -23,6 +24,8 @@ constexpr uint8_t kNormalAttribute = 0x07;
 constexpr uint8_t kHighlightAttribute = 0x1F;  // white on blue
 
 constexpr char kVerticalLine = '\xB3';  // │
+// The spectrum's rows: light red, yellow, light green, light green.
+constexpr std::array<int, 4> kSpectrumColours = {12, 14, 10, 10};
 
 // Rows 1 to 5 of the header, 80 characters each (CP437; these hold no line drawing).
 constexpr std::array<std::string_view, 5> kHeaderRows = {
@@ -85,16 +88,31 @@ void HighlightMenuItem(Tracker& t) { PaintMenuItem(t, kHighlightAttribute); }
 
 void UnhighlightMenuItem(Tracker& t) { PaintMenuItem(t, kNormalAttribute); }
 
+void ShowLivePlayback(Tracker& t) {
+  replay::DrawPlayClock(t);
+  // The spectrum's frame and colours again: a message on its bottom row has blanked them.
+  const int rows = t.shell.MessageStanding || t.editor.NoticeShown ? 3 : 4;
+  auto& video = t.Video();
+  for (int row = 0; row < rows; ++row) {
+    video.Put(row, 42, {static_cast<uint8_t>(kVerticalLine), kLightGrey});
+    video.PutCharacter(row, 43, ' ');
+    for (int column = 43; column < 80; ++column) {
+      video.PutAttribute(row, column, static_cast<uint8_t>(kSpectrumColours[static_cast<size_t>(row)]));
+    }
+  }
+  replay::DrawSpectrum(t, rows);
+  editor::ShowPlayingRow(t);
+}
+
 void ClearSpectrum(Tracker& t) {
   t.replay.NoteHit.fill(0);
   t.replay.BarLevel.fill(0);
-  constexpr std::array<int, 4> kRowColours = {12, 14, 10, 10};  // light red, yellow, light green
   auto& con = t.Con();
   for (int row = 1; row <= 4; ++row) {
     con.ConsoleGoto(43, row);
     con.SetTextColour(kLightGrey);
     con.ConsoleWrite(kVerticalLine);
-    con.SetTextColour(kRowColours[static_cast<size_t>(row - 1)]);
+    con.SetTextColour(kSpectrumColours[static_cast<size_t>(row - 1)]);
     con.ConsoleWrite(std::string(37, ' '));
   }
   con.SetTextColour(kLightGrey);

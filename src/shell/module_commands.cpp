@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/block.h"
 #include "editor/pattern_store.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -27,6 +28,19 @@ void ReportFailedSave(Tracker& t, const std::string& path, const std::string& re
   widgets::ShowMessageAndWait(t.machine, {"Cannot save", path, {reason}});
 }
 
+constexpr std::size_t kNothingSaved = static_cast<std::size_t>(-1);
+constexpr std::size_t kSaveRowWidth = 70;  // the message row's columns a save blanks
+
+// The message row blanked as the save leaves it, then, after a write, what was written: the
+// name as typed (no extension is added, so a missing one shows) and the size, until the next key.
+void ShowSaveResult(Tracker& t, const std::string& typedName, std::size_t saved) {
+  widgets::ClearMessageRow(t.machine, kSaveRowWidth);
+  if (saved != kNothingSaved) {
+    editor::ShowNotice(t, widgets::SavedMessage(typedName, saved, kSaveRowWidth));
+  }
+  editor::PlaceEditCursor(t);
+}
+
 }  // namespace
 
 // "Filename: " and the 60-column field on the message row; true with the name when one was
@@ -43,6 +57,7 @@ bool AskFileName(Tracker& t, std::string& name) {
 }
 
 void SaveModule(Tracker& t) {
+  std::size_t saved = kNothingSaved;
   std::string name;
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
@@ -53,10 +68,10 @@ void SaveModule(Tracker& t) {
       ReportFailedSave(t, path, platform::DosErrorText(code));
     } else {
       SongIsFile(t, path);
+      saved = image.size();
     }
   }
-  widgets::ClearMessageRow(t.machine, 70);
-  editor::PlaceEditCursor(t);
+  ShowSaveResult(t, name, saved);
 }
 
 song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r) {
@@ -66,6 +81,7 @@ song::ChannelSwitches SwitchedOnChannels(const replay::ReplayState& r) {
 }
 
 void SaveCompressed(Tracker& t) {
+  std::size_t saved = kNothingSaved;
   std::string name;
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
@@ -75,10 +91,11 @@ void SaveCompressed(Tracker& t) {
       ReportFailedSave(t, path, packed.reason);
     } else if (int code = t.Files().WriteFileSafely(path, packed.bytes); code != platform::dos_error::kNone) {
       ReportFailedSave(t, path, platform::DosErrorText(code));
+    } else {
+      saved = packed.bytes.size();
     }
   }
-  widgets::ClearMessageRow(t.machine, 70);
-  editor::PlaceEditCursor(t);
+  ShowSaveResult(t, name, saved);
 }
 
 namespace {

@@ -7,14 +7,18 @@
 
 #include "editor/block.h"
 #include "editor/cell_editing.h"
+#include "editor/live_play.h"
 #include "editor/note_keys.h"
 #include "editor/order_list.h"
+#include "editor/order_page.h"
+#include "editor/page.h"
 #include "editor/pattern_store.h"
 #include "editor/pattern_view.h"
 #include "editor/play_commands.h"
 #include "editor/row_edit.h"
 #include "editor/status_display.h"
 #include "instruments/instrument_maker.h"
+#include "instruments/instrument_page.h"
 #include "editor/undo_history.h"
 #include "platform/cp437.h"
 #include "replay/frame_clock.h"
@@ -24,6 +28,7 @@
 #include "replay/voice.h"
 #include "shell/autosave.h"
 #include "shell/dialogs.h"
+#include "shell/extra_room_view.h"
 #include "shell/document.h"
 #include "shell/main_screen.h"
 #include "shell/module_commands.h"
@@ -68,6 +73,7 @@ void SetHighlight(Tracker& t, int code) {
 void ReleaseCurrentVoice(Tracker& t) { replay::ReleaseNote(t, t.editor.CurrentChannel); }
 
 void ImportModCommand(Tracker& t) {
+  t.history.MarkSongReplaced();
   ImportMod(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -103,6 +109,43 @@ void NoteOrDigit(Tracker& t, KeyEvent k) {
   }
 }
 
+// Ctrl-P, Ctrl-T, Ctrl-G: live play starts, or stops whichever of the three is pressed.
+void LivePlayCommand(Tracker& t, KeyEvent k) {
+  editor::LiveStart how{};
+  if (!editor::LiveStartOfKey(k, how)) return;
+  if (editor::LivePlaying(t)) {
+    editor::StopLivePlay(t);
+    DrawMainScreen(t);
+    editor::PlaceEditCursor(t);
+    return;
+  }
+  ClearSpectrum(t);
+  editor::StartLivePlay(t, how);
+  ShowLivePlayback(t);
+}
+
+void FollowCommand(Tracker& t) { editor::ToggleFollow(t); }
+
+// The main screen again after a page over it.
+void ShowMainScreenAgain(Tracker& t) {
+  DrawMainScreen(t);
+  editor::RedrawPatternView(t, t.editor.CursorRow);
+  if (editor::LivePlaying(t)) ShowLivePlayback(t);
+  editor::PlaceEditCursor(t);
+}
+
+void OrderListPageCommand(Tracker& t) {
+  editor::OrderListPage page(t);
+  editor::RunPage(t, page);
+  ShowMainScreenAgain(t);
+}
+
+void InstrumentListPageCommand(Tracker& t) {
+  instruments::InstrumentListPage page(t);
+  editor::RunPage(t, page);
+  ShowMainScreenAgain(t);
+}
+
 // ---- commands of the extended table
 
 void PlayPatternKey(Tracker& t) {
@@ -125,6 +168,7 @@ void PlaySongKey(Tracker& t) {
 }
 
 void LoadModuleKey(Tracker& t) {
+  t.history.MarkSongReplaced();
   LoadModule(t);
   t.editor.OrderCursor = 0;
   editor::ShowOrderPosition(t);
@@ -186,6 +230,16 @@ void TransposeKey(Tracker& t) {
   editor::TransposeNotes(t, Semitones);
 }
 
+template <int Rows, int Channels>
+void SelectKey(Tracker& t) {
+  editor::ExtendSelection(t, Rows, Channels);
+}
+
+// Del clears an open selection, else the cell under the cursor.
+void DelKey(Tracker& t) {
+  if (!editor::ClearSelection(t)) editor::ClearCell(t);
+}
+
 std::array<Command, 256> BuildAsciiTable() {
   std::array<Command, 256> table{};
   for (auto& c : table) c = {NoteOrDigit, kNoHighlight};
@@ -198,6 +252,11 @@ std::array<Command, 256> BuildAsciiTable() {
   table['+'] = {Plain<NextInstrumentCommand>, kNoHighlight};
   table['-'] = {Plain<PreviousInstrumentCommand>, kNoHighlight};
   table[key::kBackspace] = {Plain<DeleteRowKey<false>>, kNoHighlight};
+  // Keys that give no note and no digit in the original.
+  for (uint8_t k : {key::kCtrlP, key::kCtrlT, key::kCtrlG}) table[k] = {LivePlayCommand, kNoHighlight};
+  table[key::kCtrlF] = {Plain<FollowCommand>, kNoHighlight};
+  table[key::kCtrlO] = {Plain<OrderListPageCommand>, kNoHighlight};
+  table[key::kCtrlN] = {Plain<InstrumentListPageCommand>, kNoHighlight};
   return table;
 }
 
@@ -228,7 +287,7 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kRight] = {Plain<editor::CursorRight>, kNoHighlight};
   table[key::kDown] = {Plain<editor::RowDown>, kNoHighlight};
   table[key::kPgDn] = {Plain<editor::NextPattern>, kNoHighlight};
-  table[key::kDel] = {Plain<editor::ClearCell>, kNoHighlight};
+  table[key::kDel] = {Plain<DelKey>, kNoHighlight};
   table[key::kShiftF1] = {Plain<ToggleOctaveShiftKey>, kNoHighlight};
   table[key::kCtrlF1] = {Plain<ToggleMarksKey>, kNoHighlight};
   table[key::kCtrlPgDn] = {Plain<editor::NextSongPosition>, kNoHighlight};
@@ -246,6 +305,13 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kAltBackspace] = {Plain<DeleteRowKey<true>>, kNoHighlight};
   table[key::kAltD] = {Plain<DeleteRowKey<true>>, kNoHighlight};
   table[key::kAltX] = {Plain<editor::CutBlock>, kNoHighlight};
+  // Shift with the arrows selects a block; Alt-B makes the plain arrows do it, for terminals
+  // that send Shift's arrows as plain ones (the Linux console, screen).
+  table[key::kShiftUp] = {Plain<SelectKey<-1, 0>>, kNoHighlight};
+  table[key::kShiftDown] = {Plain<SelectKey<1, 0>>, kNoHighlight};
+  table[key::kShiftLeft] = {Plain<SelectKey<0, -1>>, kNoHighlight};
+  table[key::kShiftRight] = {Plain<SelectKey<0, 1>>, kNoHighlight};
+  table[key::kAltB] = {Plain<editor::ToggleArrowsSelect>, kNoHighlight};
   for (uint8_t k : {key::kAltEquals, key::kAltKeypadPlus}) table[k] = {Plain<TransposeKey<1>>, kNoHighlight};
   for (uint8_t k : {key::kAltMinus, key::kAltKeypadMinus}) table[k] = {Plain<TransposeKey<-1>>, kNoHighlight};
   for (uint8_t k : {key::kAltKeypadStar, key::kAltU}) table[k] = {Plain<TransposeKey<12>>, kNoHighlight};
@@ -273,6 +339,48 @@ bool QuitConfirmation(Tracker& t) {
   return yes;
 }
 
+// The keys that end live play before they do anything: loads, an undo or redo of one, the modal
+// playback commands, quit.
+bool StopsLivePlay(const Tracker& t, KeyEvent k) {
+  if (k.IsExtended()) {
+    return k.scan == key::kAltL || k.scan == key::kAltP || k.scan == key::kAltT || k.scan == key::kAltG ||
+           (k.scan == key::kAltZ && t.history.UndoReplacesSong()) ||
+           (k.scan == key::kAltY && t.history.RedoReplacesSong());
+  }
+  return k.ascii == key::kCtrlL || k.ascii == key::kCtrlQ;
+}
+
+// A key that writes into the pattern: the row it moves down by does not end follow.
+bool EntersIntoPattern(KeyEvent k, const Command& command) {
+  return k.IsExtended() ? k.scan == key::kDel : command.action == NoteOrDigit;
+}
+
+// The main screen as a page: its keys go through the two key tables, its frames show live play.
+class MainPage final : public editor::Page {
+ public:
+  explicit MainPage(Tracker& t) : t_(t) {}
+  void Draw() override {
+    DrawMainScreen(t_);
+    editor::RedrawPatternView(t_, t_.editor.CursorRow);
+    ShowExtraRoom(t_);
+  }
+  bool Key(KeyEvent k) override {
+    t_.shell.MessageStanding = false;
+    if (DispatchKey(t_, k)) return false;
+    // What the host has to tell is shown as soon as the program looks again: after each key.
+    ShowHostNotices(t_);
+    ShowExtraRoom(t_);
+    return true;
+  }
+  void Frame() override {
+    ShowLivePlayback(t_);
+    ShowExtraRoom(t_);
+  }
+
+ private:
+  Tracker& t_;
+};
+
 }  // namespace
 
 std::vector<KeyEvent> MainScreenBoundKeys() {
@@ -292,6 +400,7 @@ void StartUp(Tracker& t, const StartOptions& options) {
   con.ConsoleWindow(1, 1, 80, 25);
   t.editor.KeyLayout = options.keyLayout;
   t.shell.OutputLine = options.outputLine;
+  t.shell.SecondKeys = options.secondKeys;
   if (options.showTitle) TitleScreen(t, options.keptWork ? &*options.keptWork : nullptr);
   t.FileMaskIns = "*.ins";
   t.shell.FileMaskMod = "*.mod";
@@ -342,12 +451,56 @@ void StartUp(Tracker& t, const StartOptions& options) {
   ShowDocumentTitle(t);
 }
 
+bool IsTransposeKey(KeyEvent k) {
+  if (!k.IsExtended()) return false;
+  for (uint8_t code : {key::kAltEquals, key::kAltKeypadPlus, key::kAltMinus, key::kAltKeypadMinus,
+                       key::kAltKeypadStar, key::kAltU, key::kAltSlash, key::kAltKeypadSlash}) {
+    if (k.scan == code) return true;
+  }
+  return false;
+}
+
+bool IsSelectKey(KeyEvent k) {
+  return k.IsExtended() && k.scan >= key::kShiftUp && k.scan <= key::kShiftRight;
+}
+
+// With Alt-B on, the plain arrows are Shift's; any other key but Alt-B ends that. A selection
+// stays open for its own keys and the transpositions; Del and Alt-X close it themselves.
+KeyEvent SelectionKey(Tracker& t, KeyEvent k) {
+  auto& e = t.editor;
+  if (e.ArrowsSelect && k.IsExtended()) {
+    switch (k.scan) {
+      case key::kUp: return KeyEvent::Extended(key::kShiftUp);
+      case key::kDown: return KeyEvent::Extended(key::kShiftDown);
+      case key::kLeft: return KeyEvent::Extended(key::kShiftLeft);
+      case key::kRight: return KeyEvent::Extended(key::kShiftRight);
+      default: break;
+    }
+  }
+  if (k != KeyEvent::Extended(key::kAltB)) e.ArrowsSelect = false;
+  const bool keepsSelection = IsSelectKey(k) || IsTransposeKey(k) || k == KeyEvent::Extended(key::kDel) ||
+                              k == KeyEvent::Extended(key::kAltX) || k == KeyEvent::Extended(key::kAltB);
+  if (!keepsSelection) e.Selecting = false;
+  return k;
+}
+
 bool DispatchKey(Tracker& t, platform::KeyEvent k) {
+  // A notice from the last command goes; the key is still this one's.
+  editor::ClearNotice(t);
+  k = SelectionKey(t, k);
   const Command& command = k.IsExtended() ? kExtendedTable[k.scan] : kAsciiTable[k.ascii];
+  if (editor::LivePlaying(t) && StopsLivePlay(t, k)) {
+    editor::StopLivePlay(t);
+    DrawMainScreen(t);
+  }
   SetHighlight(t, command.highlight);
+  const uint16_t row = t.editor.CursorRow;
+  const uint16_t pattern = t.editor.CurrentPattern;
   // Whatever the command does to the song is one step of its history.
   editor::BeginSongChange(t);
   if (command.action) command.action(t, k);
+  const bool moved = row != t.editor.CursorRow || pattern != t.editor.CurrentPattern;
+  editor::AfterLiveKey(t, moved && !EntersIntoPattern(k, command));
   editor::EndSongChange(t);
   ShowDocumentTitle(t);
   KeepUnsavedWork(t);
@@ -356,12 +509,15 @@ bool DispatchKey(Tracker& t, platform::KeyEvent k) {
 }
 
 void MainLoop(Tracker& t) {
-  // What the host has to tell is shown as soon as the program looks again: after each key.
   ShowHostNotices(t);
-  while (!DispatchKey(t, t.Keys().ReadKey())) ShowHostNotices(t);
+  ShowExtraRoom(t);
+  MainPage page(t);
+  while (page.Key(editor::ReadPageKey(t, page))) {
+  }
 }
 
 void PutMachineBack(Tracker& t) {
+  editor::StopLivePlay(t);
   replay::SilenceAllVoices(t);
   replay::RestoreTimer(t);
   replay::RestoreTimerVector(t);

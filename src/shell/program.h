@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_help.h"
+
 #include "editor/note_layout.h"
 #include "platform/keys.h"
 
@@ -46,6 +48,8 @@ struct StartOptions {
   std::string outputLine;
   // The program's example songs, template and instruments: a place of the file requester.
   std::string examplesDirectory;
+  // The second keys the host reads for keys a terminal cannot send, for the key help.
+  std::vector<platform::SecondKeyWords> secondKeys;
 };
 
 // Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal

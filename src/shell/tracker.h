@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/key_help.h"
 
 #include "instruments/instruments_context.h"
 #include "shell/autosave.h"
@@ -15,10 +18,13 @@ namespace shell {
 struct ShellState {
   uint16_t MenuHighlight = 0;
   std::string OutputLine;  // the sound output in use, shown on the title screen
+  std::vector<platform::SecondKeyWords> SecondKeys;  // shown on the key help's second page
   std::string FileMaskMod = "*.mod";
   std::string FileMaskSong = "*.fnk";
   // The window title as last given to the host.
   std::string WindowTitle;
+  // A message stands on the message row until the next key (live play leaves that row to it).
+  bool MessageStanding = false;
   // Where unsaved work is kept (none: it is not kept), and what was last handed to it.
   RecoveryStore* Recovery = nullptr;
   uint64_t RecoveryState = 0;

@@ -179,6 +179,20 @@ std::string FitMessage(std::string_view lead, std::string_view name, std::string
   return std::string(lead.substr(0, width - tail.size())) + std::string(tail);
 }
 
+std::string ByteCount(size_t bytes) {
+  const std::string digits = std::to_string(bytes);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    grouped += digits[i];
+  }
+  return grouped + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string SavedMessage(std::string_view name, size_t bytes, size_t width) {
+  return FitMessage("Saved ", name, ", " + ByteCount(bytes), width);
+}
+
 namespace {
 
 void Blank(platform::Machine& m, const MessagePlace& place) {

@@ -77,6 +77,11 @@ std::string ShortenName(std::string_view name, size_t room);
 std::string FitMessage(std::string_view lead, std::string_view name, std::string_view tail,
                        size_t width = kMessageWidth);
 
+// "39 911 bytes", "1 byte": a size as a save tells it, the thousands apart.
+std::string ByteCount(size_t bytes);
+// "Saved <name>, 39 911 bytes" in at most `width` characters, the name shortened in its middle.
+std::string SavedMessage(std::string_view name, size_t bytes, size_t width = kMessageWidth);
+
 // Blanks the first `width` columns of the message row in the normal colours.
 void ClearMessageRow(platform::Machine& m, size_t width = kMessageWidth);
 // One white line (code page 437) with a beep that stays until something else is written there:

@@ -28,6 +28,14 @@ song::Pattern NumberedPattern() {
   return p;
 }
 
+int e_state(const Harness& h) { return h.tracker.editor.BlockState; }
+
+// The message row without its trailing blanks.
+std::string Notice(const Harness& h) {
+  std::string row = h.Row(4);
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
 void MoveTo(Harness& h, int row, int channel) {
   auto& e = h.tracker.editor;
   e.CursorRow = static_cast<uint16_t>(row);
@@ -165,6 +173,100 @@ TEST(Block, SingleCellCopiedIntoAnotherPattern) {
   expected.At(0, 0) = {20, 3, 10, 1, 2};
   EXPECT_EQ(e.WorkPattern, expected);
   EXPECT_EQ(h.Text(16, 8, 14), "G-23A12");
+}
+
+// Shift with the arrows: a corner fixed at the cursor, the rectangle to the cursor made the ready
+// block (copied as F3 copies), never wrapping at the pattern's edges.
+TEST(Selection, ShiftArrowsMakeAReadyBlockThatF4AndTheTranspositionsUse) {
+  Harness h;
+  h.BootAndRun();
+  auto& e = h.tracker.editor;
+  const song::Pattern source = NumberedPattern();
+  e.WorkPattern = source;
+  MoveTo(h, 62, 7);
+  h.Ext(kShiftDown).Ext(kShiftDown).Ext(kShiftDown).Ext(kShiftRight).Ext(kShiftRight).Run();
+  EXPECT_EQ(e.CursorRow, 63);
+  EXPECT_EQ(e.CurrentChannel, 8);
+  ASSERT_EQ(e.BlockState, 2);
+  EXPECT_EQ(std::vector<int>({e.BlockStartRow, e.BlockEndRow, e.BlockStartChannel, e.BlockEndChannel}),
+            std::vector<int>({62, 63, 7, 8}));
+  EXPECT_EQ(Notice(h), "Selected and copied rows 62-63 of channels 8-9");
+  // Back up past the corner: the corner stays, the block turns round it.
+  h.Ext(kShiftUp).Ext(kShiftUp).Ext(kShiftUp).Ext(kShiftLeft).Ext(kShiftLeft).Run();
+  EXPECT_EQ(std::vector<int>({e.BlockStartRow, e.BlockEndRow, e.BlockStartChannel, e.BlockEndChannel}),
+            std::vector<int>({60, 62, 6, 7}));
+  EXPECT_EQ(e.BlockBuffer.At(0, 0), source.At(60, 6));
+  EXPECT_EQ(e.BlockBuffer.At(2, 1), source.At(62, 7));
+
+  h.Ext(kAltEquals).Run();  // the block's notes only
+  EXPECT_EQ(e.WorkPattern.At(61, 6).note, source.At(61, 6).note + 1);
+  EXPECT_EQ(e.WorkPattern.At(61, 5), source.At(61, 5));
+  EXPECT_EQ(Notice(h), "Transposed rows 60-62 of channels 7-8 by +1");
+
+  e.WorkPattern = song::Pattern{};
+  MoveTo(h, 0, 0);
+  h.Ext(kF4).Run();  // the copy as selected, before the transposition
+  EXPECT_EQ(e.WorkPattern.At(2, 1), source.At(62, 7));
+  EXPECT_EQ(Notice(h), "Pasted into rows 0-2 of channels 1-2");
+}
+
+TEST(Selection, DelClearsAnOpenSelectionInOneUndoStepAndACellOtherwise) {
+  Harness h;
+  h.BootAndRun();
+  auto& e = h.tracker.editor;
+  const song::Pattern source = NumberedPattern();
+  e.WorkPattern = source;
+  MoveTo(h, 10, 2);
+  h.Ext(kShiftDown).Ext(kShiftRight).Ext(kDel).Run();
+  for (int r = 10; r <= 11; ++r) {
+    for (int c = 2; c <= 3; ++c) EXPECT_TRUE(e.WorkPattern.At(r, c).Empty()) << r << " " << c;
+  }
+  EXPECT_EQ(e.WorkPattern.At(12, 2), source.At(12, 2));
+  EXPECT_EQ(e.CursorRow, 11) << "the cursor stays";
+  EXPECT_EQ(Notice(h), "Cleared rows 10-11 of channels 3-4");
+  h.Ext(kAltZ).Run();
+  EXPECT_EQ(e.WorkPattern, source) << "one undo brings the four cells back";
+  // The selection closed with the Del: the next Del clears one cell and moves down.
+  e.WorkPattern = source;
+  MoveTo(h, 20, 0);
+  h.Ext(kShiftDown).Ext(kRight).Ext(kDel).Run();
+  EXPECT_EQ(e.WorkPattern.At(20, 0), source.At(20, 0));
+  EXPECT_TRUE(e.WorkPattern.At(21, 0).Empty());
+  EXPECT_EQ(e.CursorRow, 22);
+  EXPECT_EQ(Notice(h), "") << "the next key took the notice away";
+}
+
+TEST(Selection, AltXCutsAnOpenSelectionAndAltBMakesThePlainArrowsSelect) {
+  Harness h;
+  h.BootAndRun();
+  auto& e = h.tracker.editor;
+  const song::Pattern source = NumberedPattern();
+  e.WorkPattern = source;
+  MoveTo(h, 5, 4);
+  h.Ext(kAltB).Ext(kDown).Ext(kDown).Ext(kAltX).Run();
+  EXPECT_EQ(std::vector<int>({e.BlockStartRow, e.BlockEndRow, e.BlockStartChannel, e.BlockEndChannel}),
+            std::vector<int>({5, 7, 4, 4}));
+  for (int r = 5; r <= 7; ++r) EXPECT_TRUE(e.WorkPattern.At(r, 4).Empty());
+  EXPECT_EQ(e.BlockBuffer.At(2, 0), source.At(7, 4)) << "the cut cells are held for F4";
+  EXPECT_EQ(e.BlockState, 2);
+  EXPECT_EQ(Notice(h), "Cut rows 5-7 of channel 5");
+  EXPECT_FALSE(e.ArrowsSelect) << "another key ended it";
+  h.Ext(kDown).Run();
+  EXPECT_EQ(e.CursorRow, 8);
+  EXPECT_EQ(e.BlockEndRow, 7) << "a plain arrow moves again";
+}
+
+TEST(Block, DrawnOnlyInThePatternItWasMarkedIn) {
+  Harness h;
+  h.BootAndRun();
+  MoveTo(h, 0, 0);
+  h.Ext(kF2).Run();
+  EXPECT_EQ(h.Attribute(16, 8), 0x57) << "the start cell, empty fields light grey on magenta";
+  h.Ext(kPgDn).Run();
+  EXPECT_EQ(h.Attribute(16, 8), 0x70);
+  h.Ext(kPgUp).Ext(kF3).Ext(kF3).Run();
+  EXPECT_EQ(e_state(h), 1);
+  EXPECT_EQ(Notice(h), "Block withdrawn: F3 marks its end again");
 }
 
 }  // namespace

@@ -269,5 +269,37 @@ TEST(CursorMoves, FunctionKeysJumpToTheirRows) {
   }
 }
 
+// A new song's instruments cannot sound: the first note entered says where a sound comes from,
+// once a run; an instrument that sounds says nothing.
+TEST(NoteEntry, TheFirstNoteWithASilentInstrumentSaysHowToGetASound) {
+  const std::string hint = "Instrument 1 is silent: Alt-I shapes it; try examples/template.fnk";
+  Harness h;
+  h.BootAndRun(" q");
+  EXPECT_EQ(h.Text(4, 1, static_cast<int>(hint.size())), hint);
+  h.Type("w").Run();
+  EXPECT_EQ(h.Text(4, 1, 10), std::string(10, ' ')) << "the next key took it away";
+  h.Type("e").Run();
+  EXPECT_EQ(h.Text(4, 1, 10), std::string(10, ' ')) << "once a run";
+  EXPECT_EQ(h.tracker.editor.CursorRow, 3);
+
+  Harness sounding;
+  sounding.Boot();
+  auto& instrument = sounding.tracker.song.InstrumentNumber(1);
+  instrument[song::Instrument::CarAttackDecay] = 0xF0;
+  instrument[song::Instrument::CarScaleLevel] = 0x00;
+  sounding.Type(" q").Run();
+  EXPECT_EQ(sounding.Text(4, 1, 10), std::string(10, ' '));
+
+  using B = song::Instrument;
+  B silent{};
+  silent[B::CarAttackDecay] = 0xF0;
+  silent[B::CarScaleLevel] = 63;
+  EXPECT_TRUE(editor::InstrumentCannotSound(silent)) << "carrier level 63";
+  silent[B::CarScaleLevel] = 0xC0 | 62;
+  EXPECT_FALSE(editor::InstrumentCannotSound(silent)) << "the key scaling bits are not the level";
+  silent[B::CarAttackDecay] = 0x0F;
+  EXPECT_TRUE(editor::InstrumentCannotSound(silent)) << "attack rate 0";
+}
+
 }  // namespace
 }  // namespace fennick

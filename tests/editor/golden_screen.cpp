@@ -37,8 +37,29 @@ constexpr std::array<LegendEntry, 14> kLegend = {{
     {0x0A, 'G', "light green on black"},
 }};
 
+// Colours of the screens added later (the marked block, the pages): named in a file's legend
+// only when its screen holds them, so that the older files read as they always have.
+constexpr std::array<LegendEntry, 4> kLaterLegend = {{
+    {0x5F, 'B', "white on magenta (marked block)"},
+    {0x57, 'k', "light grey on magenta (marked block)"},
+    {0x1E, 'y', "yellow on blue"},
+    {0x17, 'g', "light grey on blue"},
+}};
+
+bool ScreenUses(const Harness& h, uint8_t attribute) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (h.Attribute(row, column) == attribute) return true;
+    }
+  }
+  return false;
+}
+
 char LetterFor(uint8_t attribute) {
   for (const auto& entry : kLegend) {
+    if (entry.attribute == attribute) return entry.letter;
+  }
+  for (const auto& entry : kLaterLegend) {
     if (entry.attribute == attribute) return entry.letter;
   }
   return '?';
@@ -66,6 +87,12 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string ScreenImage(const Harness& h) {
   std::string out = "# legend:";
   for (const auto& entry : kLegend) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", entry.attribute);
+    out += std::string(" ") + entry.letter + "=" + hex;
+  }
+  for (const auto& entry : kLaterLegend) {
+    if (!ScreenUses(h, entry.attribute)) continue;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X", entry.attribute);
     out += std::string(" ") + entry.letter + "=" + hex;

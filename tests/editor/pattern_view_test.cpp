@@ -15,6 +15,9 @@ namespace {
 
 using platform::key::kCtrlF1;
 using platform::key::kDown;
+using platform::key::kF2;
+using platform::key::kF3;
+using platform::key::kTab;
 using platform::key::kF9;
 using platform::key::kUp;
 using testing::Harness;
@@ -77,6 +80,23 @@ TEST(PatternView, ColourCasesWithFourthRowsMarked) {
   EXPECT_TRUE(h.tracker.editor.MarkFourthRows);
   EXPECT_TRUE(MatchesGoldenScreen(h, "colour_cases_marked"));
   EXPECT_EQ(h.tracker.Con().TextAttribute(), 0x07);
+}
+
+// A block over rows 2-4 of channels 2-3: on a plain row, under the cursor and on a beat row.
+TEST(PatternView, MarkedBlockDrawnOnEveryKindOfRow) {
+  Harness h;
+  h.BootAndRun();
+  FillColourCases(h.tracker);
+  auto& e = h.tracker.editor;
+  e.CursorRow = 2;
+  h.Ext(kCtrlF1).Ext(kF2).Run();
+  h.Key(kTab).Run();
+  h.Ext(kDown).Ext(kDown).Ext(kF3).Run();
+  EXPECT_EQ(h.Text(4, 1, 32), "Copied rows 2-4 of channels 1-2 ");
+  h.Ext(kUp).Run();
+  EXPECT_TRUE(MatchesGoldenScreen(h, "block_marked"));
+  EXPECT_EQ(h.Attribute(16, 8), 0x5F) << "the block's filled fields: white on magenta";
+  EXPECT_EQ(h.Attribute(16, 15), 0x70) << "the separator keeps the cursor row's colours";
 }
 
 TEST(PatternView, MarkedRowsHaveACyanBackgroundExceptUnderTheCursor) {

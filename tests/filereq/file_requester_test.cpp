@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,63 @@ TEST(FileRequester, EnterOnAFileInAnotherDirectoryReturnsItsFullPath) {
   EXPECT_EQ(out.currentDirectory, tree.Path("top/sub"));
   EXPECT_TRUE(out.screenRestored);
   EXPECT_EQ(session.machine.Con().ConsoleWhere(), (platform::ConsolePosition{1, 1}));
+}
+
+// Typed text with a "/" or a leading "~" is a path: it keeps its case and Enter acts on it.
+TEST(FileRequester, TypedPathsGoToADirectoryOpenAFileOrSayTheyLeadNowhere) {
+  TempTree tree;
+  for (const char* dir : {"start", "Other", "Other/Deep", "home", "home/Songs"}) tree.Dir(dir);
+  tree.File("Other/Deep/Tune.fnk", 10);
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool result;                 // false: still open after the keys (then left with Esc)
+    std::string chosen;          // the file chosen, or the directory the requester shows
+    std::string fileLine;        // with the requester still open: the file line's start
+    int bells;
+  };
+  const std::string absolute = tree.Path("Other/Deep");
+  const Case cases[] = {
+      {"Directory", "{Enter}" + absolute + "{Enter}", false, absolute, "[DRIVES]", 0},
+      {"RelativeDirectory", "{Enter}../Other/{Enter}", false, tree.Path("Other"), "[DRIVES]", 0},
+      {"File", "{Enter}" + absolute + "/Tune.fnk{Enter}", true, tree.Path("Other/Deep/Tune.fnk"), "", 0},
+      {"Home", "{Enter}~/Songs{Enter}", false, tree.Path("home/Songs"), "[DRIVES]", 0},
+      {"HomeAlone", "{Enter}~{Enter}", false, tree.Path("home"), "[DRIVES]", 0},
+      {"Missing", "{Enter}../Nowhere/x.fnk{Enter}", false, tree.Path("start"), "Not found: ../Nowhere/x.fnk", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(tree.Path("start"));
+    session.state.places.homeDirectory = tree.Path("home");
+    const Outcome out = session.Run("*.fnk", {c.keys});
+    EXPECT_EQ(out.result, c.result);
+    if (c.result) {
+      EXPECT_EQ(out.name, c.chosen);
+      continue;
+    }
+    ASSERT_EQ(out.pauses.size(), 1u);
+    const Pause& p = out.pauses[0];
+    EXPECT_EQ(p.currentDirectory, c.chosen);
+    EXPECT_EQ(p.FileLine().substr(0, c.fileLine.size()), c.fileLine);
+    EXPECT_EQ(p.bells, c.bells);
+  }
+}
+
+TEST(FileRequester, ATypedPathKeepsItsCaseAndHomeAndEndReachTheEnds) {
+  TempTree tree;
+  MakeLong(tree);
+  Session session(tree.Path("long"));
+  const Outcome out = session.Run("*.fnk", {"{Enter}../Long/F", "{End}", "{Home}", "f0"});
+  ASSERT_EQ(out.pauses.size(), 4u);
+  EXPECT_EQ(out.pauses[0].typed, "../Long/F");
+  EXPECT_EQ(out.pauses[0].FileLine().substr(0, 9), "../Long/F");
+  EXPECT_EQ(out.pauses[0].highlighted, "..") << "where \"..\" put it: from the \"/\" on nothing moves";
+  EXPECT_EQ(out.pauses[1].highlighted, "F28.FNK");
+  EXPECT_EQ(out.pauses[1].cursorRow, 6);
+  EXPECT_EQ(out.pauses[2].highlighted, "[DRIVES]");
+  EXPECT_EQ(out.pauses[2].top, 1);
+  EXPECT_EQ(out.pauses[3].typed, "F0") << "a name without a path is upper case as before";
+  EXPECT_EQ(out.pauses[3].highlighted, "F01.FNK");
 }
 
 TEST(FileRequester, ALongNameIsCutOnScreenAndOpenedWhole) {

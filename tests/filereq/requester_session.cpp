@@ -24,7 +24,9 @@ std::vector<KeyEvent> KeyScript(std::string_view script) {
     std::string_view name;
     KeyEvent key;
   };
-  static constexpr std::array<Named, 10> kNames = {{
+  static constexpr std::array<Named, 13> kNames = {{
+      {"Home", KeyEvent::Extended(key::kHome)},   {"End", KeyEvent::Extended(key::kEnd)},
+      {"F5", KeyEvent::Extended(key::kF5)},
       {"Down", KeyEvent::Extended(key::kDown)},   {"Up", KeyEvent::Extended(key::kUp)},
       {"PgDn", KeyEvent::Extended(key::kPgDn)},   {"PgUp", KeyEvent::Extended(key::kPgUp)},
       {"F3", KeyEvent::Extended(key::kF3)},       {"F1", KeyEvent::Extended(key::kF1)},

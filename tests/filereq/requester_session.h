@@ -3,7 +3,8 @@
 // session records what it shows (its list state, the screen, the cursor) and types the next
 // part of the script.
 //
-// Key scripts: characters are typed as they are; {Down} {Up} {PgDn} {PgUp} {F3} {F1} {Left}
+// Key scripts: characters are typed as they are; {Down} {Up} {PgDn} {PgUp} {Home} {End} {F3}
+// {F5} {F1} {Left}
 // {Enter} {Esc} {BS} name keys, and {Down*4} repeats one.
 #pragma once
 

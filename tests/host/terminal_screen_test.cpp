@@ -84,11 +84,11 @@ class PtyCapture {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  void Start(int rows, int columns) {
+  void Start(int rows, int columns, const char* type = "xterm-256color") {
     pty_ = std::make_unique<PtyCapture>(rows, columns);
     ASSERT_TRUE(pty_->Ok());
     std::string error;
-    screen_ = TerminalScreen::Open(pty_->Out(), pty_->In(), "xterm-256color", error);
+    screen_ = TerminalScreen::Open(pty_->Out(), pty_->In(), type, error);
     ASSERT_TRUE(screen_) << error;
   }
   void TearDown() override {
@@ -204,6 +204,70 @@ TEST_F(TerminalScreenTest, CursorShownWhereTheProgramPutsIt) {
   EXPECT_NE(shown.find("\x1b[17;6H"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(Present({25, 0}).find("\x1b[?25l"), std::string::npos);
+}
+
+// Space turns edit mode on: the border colour goes from black to blue, which at 80 x 25 (no
+// frame) shows only in the cursor. Off again, and at the end, the terminal's own cursor is back.
+struct EditCursorCase {
+  const char* type;
+  const char* on;   // a sequence the switch to edit mode sends
+  const char* off;  // and one that puts the cursor back, on leaving edit mode and at the end
+};
+
+TEST_F(TerminalScreenTest, EditModeShowsInTheCursorAndIsUndoneAtTheEnd) {
+  const EditCursorCase cases[] = {
+      {"xterm-256color", "\x1b]12;#5555ff\x07\x1b[1 q", "\x1b]112\x07\x1b[2 q"},
+      {"tmux-256color", "\x1b]12;#5555ff\x07\x1b[1 q", "\x1b]112\x07\x1b[2 q"},
+      {"linux", "\x1b[?25h\x1b[?8c", "\x1b[?25h\x1b[?0c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Start(25, 80, c.type);
+    ASSERT_EQ(screen_->CurrentLayout(), TerminalScreen::Layout::Plain);
+    const platform::ScreenCursor cell{15, 8};
+    std::string first = Present(cell, 0);
+    EXPECT_EQ(first.find(c.on), std::string::npos) << "edit mode is off";
+    std::string on = Present(cell, 1);
+    EXPECT_NE(on.find(c.on), std::string::npos) << on;
+    EXPECT_EQ(Present(cell, 1), "") << "sent once";
+    std::string off = Present(cell, 0);
+    EXPECT_NE(off.find(c.off), std::string::npos) << off;
+
+    Present(cell, 1);
+    EXPECT_NE(screen_->LeaveSequence().find(c.off), std::string::npos)
+        << "the signal handlers' way out puts the cursor back too";
+    screen_.reset();
+    EXPECT_NE(pty_->Take().find(c.off), std::string::npos) << "the end puts the cursor back";
+    pty_.reset();
+  }
+}
+
+// The room around the frame: 132 x 43 leaves 49 columns beside it (after a blank column) and 15
+// rows below it (after a blank row); the panels go there, once, and only what changes again.
+TEST_F(TerminalScreenTest, PanelsBesideAndBelowTheFrame) {
+  Start(43, 132);
+  EXPECT_EQ(screen_->Room(), (platform::RoomSize{49, 43, 82, 15}));
+  Present();
+  platform::ExtraRoom room;
+  room.beside.Reset(36, 43);
+  room.beside.Put(0, 0, "Order list", 0x0F);
+  room.below.Reset(80, 9);
+  room.below.Put(0, 0, "Instruments", 0x0F);
+  screen_->PresentExtra(room);
+  const std::string first = pty_->Take();
+  EXPECT_NE(first.find("Order list"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[1;84H"), std::string::npos) << "beside: row 1, column 84";
+  EXPECT_NE(first.find("\x1b[29;1H"), std::string::npos) << "below: row 29, column 1";
+  screen_->PresentExtra(room);
+  EXPECT_EQ(pty_->Take(), "") << "nothing changed, nothing sent";
+  room.beside.Put(0, 0, "X", 0x0F);
+  screen_->PresentExtra(room);
+  const std::string one = pty_->Take();
+  EXPECT_NE(one.find('X'), std::string::npos);
+  EXPECT_LT(one.size(), 40u) << one;
+
+  screen_->Resize(25, 80);
+  EXPECT_EQ(screen_->Room(), platform::RoomSize{}) << "80 x 25 has no room";
 }
 
 TEST(TerminalScreenTitle, TakenWhereTheEntryOrTheMultiplexerSaysSo) {

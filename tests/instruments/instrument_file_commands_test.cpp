@@ -78,7 +78,7 @@ TEST_F(InstrumentFileTest, SavesTheTwentySevenBytesUnderTheNameExactlyAsTyped) {
   Open();
   Save("plain");
   EXPECT_EQ(Read("plain"), OurFile(song::DefaultInstrument, 16, std::string(15, ' ')));
-  EXPECT_EQ(h.Text(20, 3, 10), "plain   ") << "the typed name stays on the prompt line";
+  EXPECT_EQ(h.Text(20, 3, 26), "Saved plain, 27 bytes   ") << "the prompt line says what was written";
   EXPECT_EQ(Maker().ParamCursor, instruments::kSavePosition);
 
   h.Type("NOboe").Key(key::kEnter).Run();
@@ -234,6 +234,34 @@ TEST_F(InstrumentFileTest, BothFormatsRoundTripThroughTheMaker) {
     EXPECT_EQ(song.InstrumentNumber(n), odd) << n;
     EXPECT_EQ(song.NameNumber(n).Text(), "Weird one       ") << n;
   }
+}
+
+// F5 in the load's requester plays the highlighted file's instrument before anything is loaded;
+// leaving the requester puts the edited sound back on the channel.
+TEST_F(InstrumentFileTest, F5InTheLoadRequesterPlaysTheHighlightedFile) {
+  Instrument bright = song::DefaultInstrument;
+  bright[Instrument::ModCharacteristic] = 0x21;
+  Write("bright.ins", OurFile(bright, 16, "Bright         "));
+  Open();
+  const Instrument edited = Maker().EditBuffer;
+  h.Ext(key::kAltL);
+  for (int i = 0; i < 5; ++i) h.Key(key::kBackspace);
+  h.Type("*").Key(key::kEnter).Type("bright").Run();
+  auto wrote = [&](uint8_t reg, uint8_t value) {
+    for (const auto& w : h.host.OplWrites()) {
+      if (w.reg == reg && w.value == value) return true;
+    }
+    return false;
+  };
+  h.host.ClearOplWrites();
+  h.Ext(key::kF5).Run();
+  EXPECT_TRUE(wrote(0x20, 0x21)) << "the file's sound goes to channel 1's modulator";
+  EXPECT_EQ(h.tracker.replay.OplShadow[0xB0] & 0x20, 0x20) << "and its note sounds";
+  EXPECT_EQ(Maker().EditBuffer, edited) << "nothing is loaded yet";
+  h.host.ClearOplWrites();
+  h.Key(key::kEsc).Run();
+  EXPECT_EQ(Maker().EditBuffer, edited);
+  EXPECT_TRUE(wrote(0x20, edited[Instrument::ModCharacteristic])) << "the edited sound is back";
 }
 
 }  // namespace

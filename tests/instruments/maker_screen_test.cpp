@@ -71,6 +71,25 @@ TEST_F(MakerTest, OpensOverTheMainScreenOnAFreshSong) {
   EXPECT_EQ(h.tracker.replay.ChannelInstrument[0], 1);
 }
 
+// The range row follows the cursor: the field's own range, the name's length, blank elsewhere.
+TEST_F(MakerTest, TheRangeRowNamesTheRangeOfTheFieldUnderTheCursor) {
+  Open();
+  const std::pair<std::vector<uint8_t>, std::string> walks[] = {
+      {{}, "Range: 0-15"},                         // attack, operator 1
+      // Shift with an arrow moves as the arrow does here (only the main screen selects with it).
+      {{key::kShiftDown, key::kDown, key::kDown, key::kDown, key::kDown}, "Range: 0-63"},  // volume
+      {{key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kDown}, "Range: 0-1"},
+      {{key::kDown}, "Range: 0-7"},                // mod. feedback
+      {{key::kDown}, "Name: up to 16 characters"},
+      {{key::kDown}, ""},                          // save
+  };
+  for (const auto& [keys, text] : walks) {
+    for (uint8_t k : keys) h.Ext(k);
+    h.Run();
+    EXPECT_EQ(h.Text(17, 3, 50), text + std::string(48 - text.size(), ' ')) << text;
+  }
+}
+
 TEST_F(MakerTest, ATypedEntryRewritesItsCellHighlightedAndSendsTheInstrument) {
   Open();
   h.Type("V40").Key(key::kEnter).Run();

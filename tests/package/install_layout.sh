@@ -41,7 +41,7 @@ for prefix in /usr /opt/fennick; do
   want=$(printf '%s\n' "${expected[@]}" | grep -v '^share/fennick/' | sort)
   [ "$stray" = "$want" ] || fail "$prefix: other files than expected: $(diff <(echo "$want") <(echo "$stray") || true)"
   gzip -t "$root$prefix/share/man/man1/fennick.1.gz" || fail "$prefix: the manual page is not gzip"
-  grep -q "^Copyright: The Fennick developers" "$root$prefix/share/doc/fennick/copyright" ||
+  grep -q "^Copyright: 2027 The Fennick developers" "$root$prefix/share/doc/fennick/copyright" ||
     fail "$prefix: the copyright file names no copyright holder"
   grep -q "MIT\|Expat" "$root$prefix/share/doc/fennick/copyright" || fail "$prefix: the copyright file names no licence"
 

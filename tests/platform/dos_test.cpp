@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,29 @@ TEST_F(DosTest, SafeWriteToADeviceWritesInPlaceAndReportsAFullDisk) {
   struct stat st{};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// With a disk wait the write runs beside the caller, which is handed the test for its end; a
+// failure and a wait that ends by an exception (a shutdown) both leave things in order.
+TEST_F(DosTest, ASafeWriteWithADiskWaitRunsBesideTheWaitAndEndsBeforeItReturns) {
+  int waits = 0;
+  bool sawDone = false;
+  dos.SetDiskWait([&](const std::function<bool()>& done) {
+    ++waits;
+    while (!done()) std::this_thread::yield();
+    sawDone = true;
+  });
+  const std::vector<uint8_t> bytes(700 * 1024, 7);
+  EXPECT_EQ(dos.WriteFileSafely(dir + "/big.fnk", bytes), 0);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(sawDone);
+  EXPECT_EQ(Slurp(dir + "/big.fnk").size(), bytes.size());
+  EXPECT_EQ(dos.WriteFileSafely(dir + "/nodir/x.fnk", bytes), dos_error::kPathNotFound);
+
+  struct Shutdown {};
+  dos.SetDiskWait([](const std::function<bool()>&) { throw Shutdown{}; });
+  EXPECT_THROW(dos.WriteFileSafely(dir + "/other.fnk", bytes), Shutdown);
+  EXPECT_EQ(Slurp(dir + "/other.fnk").size(), bytes.size()) << "the write went on to its end";
 }
 
 TEST_F(DosTest, ReadWholeFile) {

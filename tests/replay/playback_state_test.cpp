@@ -46,7 +46,7 @@ struct PlaybackStateTest : ::testing::Test {
       f.t.song.Patterns[p].At(0, 8) = song::PatternCell{0, 0, fx::kPatternBreak, 0, 0};
     }
     f.t.song.Patterns[1].At(0, 7) = song::PatternCell{0, 0, fx::kSetSpeed, 0, 3};
-    f.t.replay.Observer = &rec;
+    rec.PutInFront(f.t);
   }
   void PlaySong(size_t rows) {
     rec.maxRows = rows;

@@ -10,6 +10,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "replay/replay_context.h"
 #include "replay/replay_state.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
@@ -47,7 +48,7 @@ struct ReplayFixture {
 };
 
 // Records what the sequencer does and ends Play Song after a number of positions or rows.
-class PlaybackRecorder : public replay::PlaybackObserver {
+class PlaybackRecorder : public replay::ListenerInFront {
  public:
   struct Row {
     uint16_t position;

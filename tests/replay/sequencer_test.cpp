@@ -22,7 +22,7 @@ struct SequencerTest : ::testing::Test {
   PlaybackRecorder rec;
 
   void SetUp() override {
-    f.t.replay.Observer = &rec;
+    rec.PutInFront(f.t);
     f.t.replay.Speed = 2;
   }
   // A song of `patterns` empty patterns with the given order list.

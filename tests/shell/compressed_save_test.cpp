@@ -61,7 +61,10 @@ TEST_F(CompressedSaveTest, CtrlSWritesTheCompressedFormOfTheSongWithTheVoicesTha
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CFNK");
   EXPECT_EQ(bytes[6] | bytes[7] << 8, 0xDF80);  // bit 15 - k per voice that is on
-  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  const std::string said = "Saved " + PathOf("song.cfnk") + ", " + std::to_string(bytes.size()) + " bytes";
+  EXPECT_EQ(h.Row(4), said + std::string(80 - said.size(), ' '));
+  h.Key(key::kTab).Run();
+  EXPECT_EQ(h.Row(4), std::string(80, ' ')) << "the next key takes the message away";
 }
 
 TEST_F(CompressedSaveTest, ASongTooLargeForTheCompressedFormIsRefusedWithItsSizeAndNothingIsWritten) {

@@ -61,7 +61,7 @@ TEST(SaveTarget, AltSAndCtrlSThroughALinkWriteItsTargetAndTheLinkStays) {
   ASSERT_EQ(h.tracker.Files().ChangeDirectory(dir.Path()), 0);
   h.tracker.editor.WorkPattern.At(0, 0) = song::PatternCell{13, 1, 0, 0, 0};
   h.Ext(key::kAltS).Type("sym.fnk").Key(key::kEnter).Run();
-  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  EXPECT_EQ(h.Text(4, 1, 27), "Saved sym.fnk, 3 983 bytes ") << "the name as typed, not the link's target";
   EXPECT_EQ(Bytes(dir / "real/target.fnk"), song::WriteModule(h.tracker.song));
   h.Key(key::kCtrlS).Type("sym.cfnk").Key(key::kEnter).Run();
   EXPECT_EQ(Bytes(dir / "real/packed.cfnk"), song::WriteCompressed(h.tracker.song, song::kAllChannelsOn).bytes);
@@ -115,7 +115,7 @@ void CheckReadOnlyRefusals(const std::string& dir) {
   h.Key(key::kEsc).Run();
   // A file the user may write, in the same directory, is replaced.
   h.Ext(key::kAltS).Type("rw.fnk").Key(key::kEnter).Run();
-  EXPECT_EQ(h.Row(4), std::string(80, ' '));
+  EXPECT_EQ(h.Text(4, 1, 26), "Saved rw.fnk, 3 983 bytes ");
   EXPECT_EQ(Bytes(dir + "/rw.fnk"), song::WriteModule(h.tracker.song));
 
   ::testing::internal::CaptureStderr();

@@ -95,9 +95,14 @@ TEST_F(SaveTest, ThreePatternsGiveTheVersionOneImage) {
   const size_t lastCell = 1103 + 2 * 2880 + 63 * 45 + 8 * 5;
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + lastCell, bytes.end()),
             (std::vector<uint8_t>{36, 31, 15, 1, 15}));
-  EXPECT_EQ(h.Text(4, 1, 70), std::string(70, ' '));
+  // What was written stands on the message row until the next key, which still does its work.
+  const std::string said = "Saved " + PathOf("three.fnk") + ", 9 743 bytes";
+  EXPECT_EQ(h.Text(4, 1, 70), said + std::string(70 - said.size(), ' '));
   EXPECT_EQ(h.Cursor().row, 15);
   EXPECT_EQ(h.host.Bells(), 0);
+  h.Ext(key::kDown).Run();
+  EXPECT_EQ(h.Text(4, 1, 70), std::string(70, ' '));
+  EXPECT_EQ(h.tracker.editor.CursorRow, 1);
 }
 
 TEST_F(SaveTest, ANoteTypedInEditModeIsInTheFile) {
@@ -118,7 +123,7 @@ TEST_F(SaveTest, OverwritesAnExistingFileWithoutAsking) {
   { std::ofstream(PathOf("old.fnk")) << std::string(20000, 'x'); }
   Save(PathOf("old.fnk"));
   EXPECT_EQ(Bytes(PathOf("old.fnk")), song::WriteModule(h.tracker.song));
-  EXPECT_EQ(h.Text(4, 1, 70), std::string(70, ' '));
+  EXPECT_EQ(h.Text(4, 1, 24).substr(0, 6), "Saved ");
 }
 
 TEST_F(SaveTest, EscCreatesNoFileAndErasesTheRow) {

@@ -52,6 +52,12 @@ class HeadlessHost : public platform::Host {
 
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
+  // The room around the screen this host pretends to have (none by default), and the panels the
+  // program last gave for it.
+  void SetExtraRoomSize(platform::RoomSize size) { room_ = size; }
+  platform::RoomSize ExtraRoomSize() const override { return room_; }
+  void PresentExtra(const platform::ExtraRoom& room) override { extra_ = room; }
+  const platform::ExtraRoom& LastExtra() const { return extra_; }
   uint8_t LastBorder() const { return border_; }
 
   void Present(const platform::VideoMemory& video, platform::ScreenCursor cursor,
@@ -90,6 +96,8 @@ class HeadlessHost : public platform::Host {
   bool recordOpl_ = true;
   std::vector<OplWriteRecord> oplWrites_;
   int bells_ = 0;
+  platform::RoomSize room_;
+  platform::ExtraRoom extra_;
   int presents_ = 0;
   uint8_t border_ = 0;
   std::vector<std::string> notices_;

@@ -153,6 +153,16 @@ std::optional<KeyEvent> ToPc(const Decoded& d) {
     if (shift) return KeyEvent::Extended(135 + n);
     return KeyEvent::Extended(133 + n);
   }
+  if (shift && !alt && !ctrl) {
+    namespace key = platform::key;
+    switch (d.named) {
+      case Named::Up: return KeyEvent::Extended(key::kShiftUp);
+      case Named::Down: return KeyEvent::Extended(key::kShiftDown);
+      case Named::Left: return KeyEvent::Extended(key::kShiftLeft);
+      case Named::Right: return KeyEvent::Extended(key::kShiftRight);
+      default: break;
+    }
+  }
   for (const auto& c : kCursorBlock) {
     if (c.key == d.named) return KeyEvent::Extended(alt ? c.alt : ctrl ? c.ctrl : c.plain);
   }

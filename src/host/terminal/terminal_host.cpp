@@ -188,6 +188,7 @@ struct TerminalHost::Impl {
   std::string stderrPath;
   bool open = false;
   bool hangup = false;
+  bool timerWorks = false;  // key waits end at their deadline too (live play)
   int pipeRead = -1;
   bool pipeReadable = true;  // a wake-up byte may wait in the self-pipe
   std::unique_ptr<TerminalScreen> screen;
@@ -205,6 +206,7 @@ struct TerminalHost::Impl {
   // The last screen presented, drawn again after a resize or a continue.
   bool presented = false;
   platform::VideoMemory lastVideo;
+  platform::ExtraRoom lastExtra;
   platform::ScreenCursor lastCursor;
   uint8_t lastBorder = 0;
   // Keys posted by other threads, taken after the terminal's own.
@@ -379,7 +381,10 @@ void TerminalHost::Impl::Service() {
     } else {
       screen->Invalidate();
     }
-    if (presented) screen->Present(lastVideo, lastCursor, lastBorder);
+    if (presented) {
+      screen->Present(lastVideo, lastCursor, lastBorder);
+      screen->PresentExtra(lastExtra);
+    }
     ShowTitle();
   }
   if (c.shutdown || hangup) {
@@ -527,6 +532,17 @@ void TerminalHost::Present(const platform::VideoMemory& video, platform::ScreenC
   m.ShowTitle();
 }
 
+platform::RoomSize TerminalHost::ExtraRoomSize() const {
+  return impl_->open ? impl_->screen->Room() : platform::RoomSize{};
+}
+
+void TerminalHost::PresentExtra(const platform::ExtraRoom& room) {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  if (!(m.lastExtra == room)) m.lastExtra = room;
+  m.screen->PresentExtra(room);
+}
+
 void TerminalHost::Bell() {
   if (impl_->open) impl_->screen->Bell();
 }
@@ -539,6 +555,8 @@ std::optional<platform::KeyEvent> TerminalHost::PollKey(PcClock) {
   if (auto key = m.parser.Next()) return key;
   return m.NextPostedKey();
 }
+
+void TerminalHost::SetTimerWorksDuringKeyWaits(bool on) { impl_->timerWorks = on; }
 
 PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
   Impl& m = *impl_;
@@ -556,9 +574,10 @@ PcClock TerminalHost::WaitUntil(PcClock now, PcClock until, bool wakeOnKey) {
     // due meanwhile need not wake it one by one: the machine takes them, merged, when the key
     // arrives (the frame flag is a flag, not a counter). This keeps an idle tracker asleep.
     PcClock t = m.audio.Now();
-    if (!wakeOnKey && t >= until) break;
+    const bool keepUntil = !wakeOnKey || m.timerWorks;
+    if (keepUntil && t >= until) break;
     std::optional<std::chrono::nanoseconds> timeout;
-    if (!wakeOnKey && until != platform::kForever) timeout = PcClocksToTime(until - t);
+    if (keepUntil && until != platform::kForever) timeout = PcClocksToTime(until - t);
     if (auto deadline = m.parser.Deadline()) {
       auto left = std::max(std::chrono::nanoseconds(0),
                            std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -47,8 +47,12 @@ class TerminalHost : public platform::Host {
                               bool wakeOnKey) override;
   void OplWrite(platform::PcClock clock, uint8_t reg, uint8_t value) override;
   void SetDocumentTitle(std::string_view document) override;
+  void SetTimerWorksDuringKeyWaits(bool on) override;
+  bool RealTime() const override { return true; }
   void SetNoteKeys(std::span<const uint8_t> keysByNote) override;
   std::optional<std::string> TakeNotice() override;
+  platform::RoomSize ExtraRoomSize() const override;
+  void PresentExtra(const platform::ExtraRoom& room) override;
 
   // A key from another source than the terminal (a MIDI keyboard): read after the keys that
   // came before it, and it wakes a wait for a key. Any thread; a key posted while the terminal

@@ -43,6 +43,23 @@ bool LocaleIsUtf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Edit mode's cursor: a light blue (the border's blue, lightened to show on a dark background)
+// blinking block.
+constexpr const char* kEditCursorColour = "#5555ff";
+constexpr int kEditCursorShape = 1;
+
+// A parameterised terminfo string filled in; "" when the terminal has none.
+std::string WithParameter(const std::string& capability, const char* text) {
+  if (capability.empty()) return {};
+  const char* value = tiparm(capability.c_str(), text);
+  return value ? value : std::string();
+}
+std::string WithParameter(const std::string& capability, int number) {
+  if (capability.empty()) return {};
+  const char* value = tiparm(capability.c_str(), number);
+  return value ? value : std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* in,
@@ -92,8 +109,18 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
   std::string_view name(type);
   self->windowTitle_ = tigetflag("XT") > 0 || TerminfoString("tsl").rfind("\x1b]", 0) == 0 ||
                        name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
+  const std::string colourOn = WithParameter(TerminfoString("Cs"), kEditCursorColour);
+  const std::string shapeOn = WithParameter(TerminfoString("Ss"), kEditCursorShape);
+  if (!colourOn.empty() || !shapeOn.empty()) {
+    self->editCursor_ = EditCursor::ColourAndShape;
+    self->editCursorOn_ = colourOn + shapeOn;
+    self->editCursorOff_ = (colourOn.empty() ? "" : TerminfoString("Cr")) +
+                           (shapeOn.empty() ? "" : TerminfoString("Se"));
+  } else if (!TerminfoString("cvvis").empty()) {
+    self->editCursor_ = EditCursor::VeryVisible;
+  }
   self->leave_ = TerminfoString("rmcup") + TerminfoString("sgr0") + TerminfoString("op") +
-                 TerminfoString("cnorm") + "\r\n";
+                 self->editCursorOff_ + TerminfoString("cnorm") + "\r\n";
   // The size comes from the terminal itself, not from LINES and COLUMNS left behind by a shell.
   int rows = LINES, columns = COLS;
   winsize size{};
@@ -110,6 +137,7 @@ TerminalScreen::~TerminalScreen() {
   set_term(Screen(screen_));
   if (!isendwin()) {
     HandBack();
+    ShowEditCursor(false);
     endwin();
   }
   delscreen(Screen(screen_));
@@ -119,6 +147,7 @@ void TerminalScreen::Suspend() {
   set_term(Screen(screen_));
   if (!isendwin()) {
     HandBack();
+    ShowEditCursor(false);
     endwin();
   }
   writer_.Forget();
@@ -127,6 +156,7 @@ void TerminalScreen::Suspend() {
 void TerminalScreen::Resume() {
   set_term(Screen(screen_));
   cursorState_ = -1;
+  editCursorShown_ = -1;
   Invalidate();
   // A refresh after endwin puts curses' terminal modes and the alternate screen back.
   refresh();
@@ -134,6 +164,7 @@ void TerminalScreen::Resume() {
 
 void TerminalScreen::Invalidate() {
   cellsValid_ = false;
+  extraValid_ = false;
   chromeDirty_ = true;
   shownBorder_ = -1;
   clearok(curscr, TRUE);
@@ -231,6 +262,16 @@ void TerminalScreen::HandBack() {
   std::string bytes;
   writer_.HandBack(bytes);
   Send(bytes);
+}
+
+void TerminalScreen::ShowEditCursor(bool on) {
+  if (editCursor_ != EditCursor::ColourAndShape) return;
+  if (!on && editCursorShown_ != 1) {
+    editCursorShown_ = 0;
+    return;
+  }
+  Send(on ? editCursorOn_ : editCursorOff_);
+  editCursorShown_ = on ? 1 : 0;
 }
 
 void TerminalScreen::PaintFrameCell(std::string& out, int row, int column) {
@@ -359,7 +400,13 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
   const bool borderChanged = layout_ == Layout::Framed && shownBorder_ != borderColour;
   const bool visible = cursor.Visible() && cursor.row < visibleRows_ && cursor.column >= 0 &&
                        cursor.column < VideoMemory::kColumns;
-  const int wantState = visible ? 1 : 0;
+  const bool editMode = borderColour != 0;
+  const bool editCursorChanges =
+      editCursor_ == EditCursor::ColourAndShape && editCursorShown_ != (editMode ? 1 : 0);
+  if (editCursorChanges) changed = true;
+  // curs_set(2) is cvvis, curs_set(1) cnorm.
+  const int shownState = editMode && editCursor_ == EditCursor::VeryVisible ? 2 : 1;
+  const int wantState = visible ? shownState : 0;
   if (!cellsChanged && !borderChanged && wantState == cursorState_ &&
       (!visible || (cursor.row == cursorRow_ && cursor.column == cursorColumn_)) && !changed) {
     return false;
@@ -386,7 +433,9 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
     const CellWriter writer = writer_;
     const auto shown = shown_;
     std::string scrolled = out;
-    if (cellsValid_ && ScrollMovedBands(scrolled, video)) {
+    // A scroll moves whole terminal lines: not while a panel stands beside the screen.
+    const bool besideShown = extraValid_ && shownExtra_.beside.columns > 0;
+    if (cellsValid_ && !besideShown && ScrollMovedBands(scrolled, video)) {
       PaintChanges(scrolled, video);
       const CellWriter scrolledWriter = writer_;
       const auto scrolledShown = shown_;
@@ -411,11 +460,51 @@ bool TerminalScreen::Present(const VideoMemory& video, platform::ScreenCursor cu
     cursorRow_ = cursorColumn_ = -1;
   }
   Send(out);
-  if (visible && cursorState_ != 1) {
-    curs_set(1);
-    cursorState_ = 1;
+  if (editCursorChanges) ShowEditCursor(editMode);
+  if (visible && cursorState_ != shownState) {
+    curs_set(shownState);
+    cursorState_ = shownState;
   }
   return true;
+}
+
+platform::RoomSize TerminalScreen::Room() const {
+  if (layout_ != Layout::Framed) return {};
+  platform::RoomSize room;
+  room.besideColumns = std::max(0, columns_ - (kFramedColumns + 1));
+  room.besideRows = rows_;
+  room.belowColumns = kFramedColumns;
+  room.belowRows = std::max(0, rows_ - (kFramedRows + 1));
+  return room;
+}
+
+void TerminalScreen::PresentExtra(const platform::ExtraRoom& room) {
+  set_term(Screen(screen_));
+  if (layout_ != Layout::Framed) return;
+  std::string out;
+  // One panel at (top, left): its cells that changed, and blanks where a larger one stood.
+  auto paint = [&](const platform::TextPanel& panel, const platform::TextPanel& shown, int top, int left) {
+    const bool same = extraValid_ && panel.columns == shown.columns && panel.rows == shown.rows;
+    if (extraValid_ && !same) {
+      for (int r = 0; r < shown.rows && top + r < rows_; ++r) {
+        for (int c = 0; c < shown.columns && left + c < columns_; ++c) writer_.Put(out, top + r, left + c, Ink{}, U' ');
+      }
+    }
+    for (int r = 0; r < panel.rows && top + r < rows_; ++r) {
+      for (int c = 0; c < panel.columns && left + c < columns_; ++c) {
+        const platform::Cell cell = panel.At(r, c);
+        if (same && shown.At(r, c) == cell) continue;
+        writer_.Put(out, top + r, left + c, CellInk(cell.attribute), platform::Cp437ToUnicode(cell.character));
+      }
+    }
+  };
+  paint(room.beside, shownExtra_.beside, 0, kFramedColumns + 1);
+  paint(room.below, shownExtra_.below, kFramedRows + 1, 0);
+  shownExtra_ = room;
+  extraValid_ = true;
+  if (out.empty()) return;
+  if (cursorRow_ >= 0) writer_.MoveTo(out, originRow_ + cursorRow_, originColumn_ + cursorColumn_);
+  Send(out);
 }
 
 void TerminalScreen::Bell() {

@@ -5,6 +5,10 @@
 // that differ from what the terminal shows, a colour only when it is not the one in force, and
 // a band of lines that moved by one row (the pattern view's step) as a scroll of the terminal.
 //
+// Edit mode (a border colour other than black) also shows in the terminal cursor, at every size:
+// its colour and shape where the terminal takes them (terminfo Cs and Ss), else the very visible
+// cursor (cvvis). The cursor is put back (Cr, Se, cnorm) whenever the terminal is handed back.
+//
 // Output only: the screen never reads the terminal (its keys are the host's business).
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "host/terminal/cell_writer.h"
+#include "platform/extra_room.h"
 #include "platform/host.h"
 #include "platform/video_memory.h"
 
@@ -36,6 +41,11 @@ class TerminalScreen {
   // Draws what changed; true when anything was sent to the terminal.
   bool Present(const platform::VideoMemory& video, platform::ScreenCursor cursor,
                uint8_t borderColour);
+  // The room around the frame (Framed layout only): the columns right of it (after one blank
+  // column) with the terminal's rows, and the rows under it (after one blank row) as wide as it.
+  platform::RoomSize Room() const;
+  // The panels in that room, what changed of them; they never touch the frame or its cells.
+  void PresentExtra(const platform::ExtraRoom& room);
   // The terminal has a new size: the next Present draws everything again.
   void Resize(int rows, int columns);
   // The terminal's contents are unknown (after a suspend): the next Present draws everything.
@@ -47,7 +57,8 @@ class TerminalScreen {
   void Resume();
 
   // What takes the terminal out of this screen without curses: leave the alternate screen,
-  // attributes and colours off, the cursor shown. For the signal handlers.
+  // attributes and colours off, the cursor shown in its own colour and shape. For the signal
+  // handlers.
   const std::string& LeaveSequence() const { return leave_; }
 
   ColourMode Colours() const { return colourMode_; }
@@ -55,6 +66,9 @@ class TerminalScreen {
   // terminal multiplexer, whose entries do not).
   bool HasWindowTitle() const { return windowTitle_; }
   Layout CurrentLayout() const { return layout_; }
+  // How edit mode shows in the cursor: its colour and shape, the very visible cursor, or not.
+  enum class EditCursor { ColourAndShape, VeryVisible, None };
+  EditCursor EditCursorKind() const { return editCursor_; }
 
  private:
   TerminalScreen() = default;
@@ -72,6 +86,8 @@ class TerminalScreen {
   void Send(const std::string& bytes);
   // Curses is about to draw or to end: the terminal as curses believes it is.
   void HandBack();
+  // Edit mode's cursor sent, or the terminal's own put back (only when edit mode's was sent).
+  void ShowEditCursor(bool on);
 
   void* screen_ = nullptr;  // SCREEN*, kept opaque to keep curses out of this header
   std::FILE* out_ = nullptr;
@@ -90,6 +106,11 @@ class TerminalScreen {
   int cursorRow_ = -1, cursorColumn_ = -1;
   std::string leave_;
   bool windowTitle_ = false;
+  platform::ExtraRoom shownExtra_;
+  bool extraValid_ = false;  // `shownExtra_` is on the terminal
+  EditCursor editCursor_ = EditCursor::None;
+  std::string editCursorOn_, editCursorOff_;  // Cs + Ss, and Cr + Se
+  int editCursorShown_ = -1;                  // 1 edit mode's cursor, 0 the terminal's own
 };
 
 }  // namespace fennick::host
