@@ -11,7 +11,7 @@ _fennick() {
   done
 
   case "$prev" in
-    --audio) COMPREPLY=($(compgen -W 'default none' -- "$cur")); return ;;
+    --audio) COMPREPLY=($(compgen -W 'default none jack' -- "$cur")); return ;;
     --keys) COMPREPLY=($(compgen -W 'qwertz qwerty' -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W 'wav flac' -- "$cur")); return ;;
     --audio-log | --opl-script) _filedir; return ;;

@@ -58,7 +58,7 @@ void AddAudioOptions(CLI::App& app, host::AudioOptions& audio) {
            }
          },
          "where the sound goes: default, none, or a device from --list-audio")
-      ->type_name("default|none|DEVICE");
+      ->type_name("default|none|jack|DEVICE");
   app.add_option("--buffer-ms", audio.bufferMs, "the sound device's buffer in milliseconds")
       ->check(CLI::Validator(
           [](const std::string& v) -> std::string {

@@ -1,36 +1,20 @@
-// The import and compress commands.
+// The import and compress commands: bytes in, bytes out, through song/ alone (no machine, no
+// screen, no sound card).
 #include "commands/file_commands.h"
 
 #include <cstdio>
-#include <memory>
+#include <span>
 
-#include "host/headless/headless_host.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
-#include "replay/note_spectrum.h"
-#include "shell/module_commands.h"
-#include "shell/module_load.h"
-#include "shell/program.h"
-#include "shell/tracker.h"
 #include "song/compressed_file.h"
 #include "song/mod_import.h"
 #include "song/module_file.h"
+#include "song/song.h"
 #include "text/printable.h"
 
 namespace fennick::commands {
 
 namespace {
-
-// A tracker started as the user would find it, without the title screen.
-struct Session {
-  host::HeadlessHost host;
-  platform::Machine machine{host};
-  std::unique_ptr<Tracker> tracker = std::make_unique<Tracker>(machine);
-  Session() {
-    host.SetRecordOplWrites(false);
-    shell::StartUp(*tracker, shell::StartOptions{false, std::nullopt});
-  }
-};
 
 int Fail(const char* command, const std::string& message) {
   text::PrintLine(stderr, std::string("fennick ") + command + ": " + message);
@@ -41,11 +25,32 @@ void Warn(const char* command, const std::string& path, const std::vector<std::s
   for (const auto& w : warnings) text::PrintLine(stderr, std::string("fennick ") + command + ": " + path + ": " + w);
 }
 
-bool Write(Tracker& t, const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-  if (int code = t.Files().WriteFileSafely(path, bytes); code != platform::dos_error::kNone) {
+bool Read(platform::Dos& dos, const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+  if (int code = dos.ReadWholeFile(path, limit, bytes); code != platform::dos_error::kNone) {
+    error = path + ": cannot read: " + platform::DosErrorText(code);
+    return false;
+  }
+  return true;
+}
+
+bool Write(platform::Dos& dos, const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  if (int code = dos.WriteFileSafely(path, bytes); code != platform::dos_error::kNone) {
     error = path + ": cannot write: " + platform::DosErrorText(code);
     return false;
   }
+  return true;
+}
+
+// A song file loaded into `song` as the tracker loads one, its mends said on stderr.
+bool LoadSong(const char* command, platform::Dos& dos, const std::string& path, song::Song& song, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!Read(dos, path, song::kLargestModuleBytes, bytes, error)) return false;
+  const auto loaded = song::LoadModule(bytes, song);
+  if (!loaded.Ok()) {
+    error = path + ": " + loaded.reason;
+    return false;
+  }
+  Warn(command, path, loaded.contents.warnings);
   return true;
 }
 
@@ -53,53 +58,40 @@ bool Write(Tracker& t, const std::string& path, std::span<const uint8_t> bytes, 
 
 int RunImport(const ImportOptions& options) {
   constexpr const char* kCommand = "import";
-  try {
-    Session s;
-    Tracker& t = *s.tracker;
-    shell::LoadFailure failure;
-    std::string error;
-    std::vector<std::string> warnings;
-    if (options.instrumentsFrom) {
-      // Only the instruments, their names and the frame rate are taken from that song.
-      Session from;
-      if (!shell::LoadModuleFile(*from.tracker, *options.instrumentsFrom, failure, &warnings)) {
-        return Fail(kCommand, failure.Line());
-      }
-      Warn(kCommand, *options.instrumentsFrom, warnings);
-      t.song.Instruments = from.tracker->song.Instruments;
-      t.song.InstrumentNames = from.tracker->song.InstrumentNames;
-      t.song.FrameRate = from.tracker->song.FrameRate;
-    }
-    if (!shell::ImportModFile(t, options.modPath, failure, &warnings)) return Fail(kCommand, failure.Line());
-    Warn(kCommand, options.modPath, warnings);
-    const std::vector<uint8_t> image = song::WriteModule(t.song);
-    if (!Write(t, options.outPath, image, error)) return Fail(kCommand, error);
-    return 0;
-  } catch (const platform::FatalError& e) {
-    return Fail(kCommand, "Runtime error " + std::to_string(e.code) + " at " + e.location);
+  platform::Dos dos;
+  std::string error;
+  song::Song song = song::EmptySong();
+  if (options.instrumentsFrom) {
+    // Only the instruments, their names and the frame rate are taken from that song.
+    song::Song from = song::EmptySong();
+    if (!LoadSong(kCommand, dos, *options.instrumentsFrom, from, error)) return Fail(kCommand, error);
+    song.Instruments = from.Instruments;
+    song.InstrumentNames = from.InstrumentNames;
+    song.FrameRate = from.FrameRate;
   }
+  std::vector<uint8_t> bytes;
+  if (!Read(dos, options.modPath, song::kLargestModPrefix, bytes, error)) return Fail(kCommand, error);
+  const song::AmigaModImport imported = song::ImportAmigaMod(bytes, song);
+  if (!imported.Ok()) return Fail(kCommand, options.modPath + ": " + imported.reason);
+  Warn(kCommand, options.modPath, imported.contents.warnings);
+  if (!Write(dos, options.outPath, song::WriteModule(song), error)) return Fail(kCommand, error);
+  return 0;
 }
 
 int RunCompress(const CompressOptions& options) {
   constexpr const char* kCommand = "compress";
-  try {
-    Session s;
-    Tracker& t = *s.tracker;
-    shell::LoadFailure failure;
-    std::string error;
-    std::vector<std::string> warnings;
-    if (!shell::LoadModuleFile(t, options.songPath, failure, &warnings)) return Fail(kCommand, failure.Line());
-    Warn(kCommand, options.songPath, warnings);
-    for (int channel : options.mute) {
-      if (t.replay.ChannelEnabled[static_cast<size_t>(channel)] == 1) replay::ToggleVoice(t, channel);
-    }
-    const song::CompressedWriteResult packed = song::WriteCompressed(t.song, shell::SwitchedOnChannels(t.replay));
-    if (!packed.Ok()) return Fail(kCommand, options.songPath + ": " + packed.reason);
-    if (!Write(t, options.outPath, packed.bytes, error)) return Fail(kCommand, error);
-    return 0;
-  } catch (const platform::FatalError& e) {
-    return Fail(kCommand, "Runtime error " + std::to_string(e.code) + " at " + e.location);
+  platform::Dos dos;
+  std::string error;
+  song::Song song = song::EmptySong();
+  if (!LoadSong(kCommand, dos, options.songPath, song, error)) return Fail(kCommand, error);
+  song::ChannelSwitches on = song::kAllChannelsOn;
+  for (int channel : options.mute) {
+    if (channel >= 0 && channel < song::kChannels) on[static_cast<size_t>(channel)] = false;
   }
+  const song::CompressedWriteResult packed = song::WriteCompressed(song, on);
+  if (!packed.Ok()) return Fail(kCommand, options.songPath + ": " + packed.reason);
+  if (!Write(dos, options.outPath, packed.contents.bytes, error)) return Fail(kCommand, error);
+  return 0;
 }
 
 }  // namespace fennick::commands

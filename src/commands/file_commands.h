@@ -1,5 +1,5 @@
 // `fennick import IN.mod OUT.fnk` and `fennick compress SONG.fnk OUT`: what Ctrl-L and Ctrl-S
-// do, without the screen, on a tracker of their own on the headless host.
+// do to a fresh song, done on the file formats alone.
 #pragma once
 
 #include <optional>

@@ -266,8 +266,6 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
     result.ok = true;
   } catch (const RenderAborted& e) {
     result.error = e.error;
-  } catch (const platform::FatalError& e) {
-    result.error = options.songPath + ": Runtime error " + std::to_string(e.code) + " at " + e.location;
   } catch (const host::ScriptEnded& e) {
     result.error = options.songPath + ": " + e.what();
   }

@@ -7,8 +7,8 @@
 // and this system's own for what DOS had no word for:
 //   240 is a directory (where a file was wanted), 241 no program reads the pipe,
 //   242 symbolic link loop (a name whose links never end in a file), 243 name too long.
-// The operations return the code (0 = success); what truly cannot go on throws FatalError, which
-// the program's entry turns into the run-time error report after putting the machine back.
+// The operations return the code (0 = success) and never throw: every caller says the failure
+// and goes on.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +33,6 @@ constexpr int kNoReader = 241;
 constexpr int kLinkLoop = 242;
 constexpr int kNameTooLong = 243;
 }  // namespace dos_error
-
-// What cannot go on: reported as "Runtime error <code> at <location>." and the exit code.
-struct FatalError {
-  int code;
-  std::string location;
-};
 
 // A human-readable reason for a failure code, for messages such as a failed save.
 std::string DosErrorText(int code);

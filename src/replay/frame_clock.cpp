@@ -7,6 +7,7 @@
 #include "platform/ports.h"
 #include "replay/replay_context.h"
 #include "replay/sequencer.h"
+#include "song/song.h"
 
 namespace fennick::replay {
 
@@ -30,10 +31,8 @@ void WriteTwoDigits(ReplayContext& t, int column, uint8_t value) {
 }
 }  // namespace
 
-uint16_t UsableFrameRate(uint16_t rate) { return std::clamp(rate, kLowestFrameRate, kHighestFrameRate); }
-
 void StartFrameTimer(ReplayContext& t, uint16_t rate) {
-  rate = UsableFrameRate(rate);
+  rate = song::UsableFrameRate(rate);
   t.machine.DisableInterrupts();
   auto divisor = static_cast<uint16_t>(1193180u / rate);
   t.Ports().Out(kTimerMode, 0x36);

@@ -11,12 +11,7 @@ struct ReplayContext;
 
 namespace fennick::replay {
 
-constexpr uint16_t kLowestFrameRate = 19;   // the slowest rate whose divisor fits 16 bits
-constexpr uint16_t kHighestFrameRate = 100; // the fastest the frame-rate dialog offers
-
-// The rate the timer runs at: rates below 19 are raised to 19, rates above 100 (only a file can
-// hold them) taken as 100.
-uint16_t UsableFrameRate(uint16_t rate);
+// Programs the timer for the rate, taken as song::UsableFrameRate gives it.
 void StartFrameTimer(ReplayContext& t, uint16_t rate);
 void RestoreTimer(ReplayContext& t);
 // Saves the timer vector and installs FrameInterrupt; RestoreTimerVector puts the saved one back.

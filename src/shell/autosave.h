@@ -54,7 +54,7 @@ void ShowHostNotices(Tracker& t);
 // unsaved work, removed when it no longer does; a failure of the background write is said on
 // the message line (once, without waiting for a key).
 void KeepUnsavedWork(Tracker& t);
-// The program is ending (a quit, a shutdown, a fatal error): unsaved work is written now, or
+// The program is ending (a quit, a shutdown): unsaved work is written now, or
 // the recovery file removed when there is none. A failure is kept in the shell's state.
 void KeepUnsavedWorkBeforeExit(Tracker& t);
 

@@ -12,6 +12,7 @@
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/tracker.h"
+#include "song/song.h"
 #include "widgets/input_fields.h"
 #include "widgets/message_line.h"
 
@@ -149,7 +150,7 @@ void FrameRateDialog(Tracker& t) {
   const platform::ConsolePosition field = con.ConsoleWhere();
   const bool entered = widgets::NumberInput(t.machine, rate, 100);
   // The timer cannot run slower than 19 frames a second: the song keeps the rate it plays at.
-  t.song.FrameRate = replay::UsableFrameRate(entered ? rate : t.song.FrameRate);
+  t.song.FrameRate = song::UsableFrameRate(entered ? rate : t.song.FrameRate);
   if (t.song.FrameRate != rate && t.song.FrameRate <= 255) {
     con.ConsoleGoto(field.column, field.row);
     con.ConsoleWrite(static_cast<long>(t.song.FrameRate), 3);

@@ -89,10 +89,10 @@ void SaveCompressed(Tracker& t) {
     const std::string path = platform::TypedNameToPath(name);
     if (!packed.Ok()) {
       ReportFailedSave(t, path, packed.reason);
-    } else if (int code = t.Files().WriteFileSafely(path, packed.bytes); code != platform::dos_error::kNone) {
+    } else if (int code = t.Files().WriteFileSafely(path, packed.contents.bytes); code != platform::dos_error::kNone) {
       ReportFailedSave(t, path, platform::DosErrorText(code));
     } else {
-      saved = packed.bytes.size();
+      saved = packed.contents.bytes.size();
     }
   }
   ShowSaveResult(t, name, saved);

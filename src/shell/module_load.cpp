@@ -41,22 +41,11 @@ bool LoadModuleFile(Tracker& t, const std::string& path, LoadFailure& failure, s
   if (int code = t.Files().ReadWholeFile(path, song::kLargestModuleBytes, bytes); code != 0) {
     return Refuse(failure, path, CannotRead(code));
   }
-  song::ModuleReadResult read = song::ReadModule(bytes);
-  if (!read.Ok()) return Refuse(failure, path, std::move(read.reason));
-  std::vector<std::string> notes = std::move(read.contents.warnings);
-  const bool hasFrameRate = read.contents.hasFrameRate;
-  const uint16_t stored = read.contents.frameRate;
-  if (hasFrameRate && replay::UsableFrameRate(stored) != stored) {
-    const uint16_t usable = replay::UsableFrameRate(stored);
-    notes.push_back("frame rate " + std::to_string(stored) + (usable > stored ? " raised to " : " lowered to ") +
-                    std::to_string(usable) +
-                    (usable > stored ? ", the slowest the timer takes" : ", the fastest the tracker plays"));
-    read.contents.frameRate = usable;
-  }
-  song::ApplyModule(std::move(read.contents), t.song);
-  AfterLoad(t, hasFrameRate);
+  song::FormatResult<song::ModuleLoaded> loaded = song::LoadModule(bytes, t.song);
+  if (!loaded.Ok()) return Refuse(failure, path, std::move(loaded.reason));
+  AfterLoad(t, loaded.contents.hasFrameRate);
   SongIsFile(t, path);
-  if (warnings) *warnings = std::move(notes);
+  if (warnings) *warnings = std::move(loaded.contents.warnings);
   return true;
 }
 
@@ -68,7 +57,7 @@ bool ImportModFile(Tracker& t, const std::string& path, LoadFailure& failure, st
   song::AmigaModImport imported = song::ImportAmigaMod(bytes, t.song);
   if (!imported.Ok()) return Refuse(failure, path, std::move(imported.reason));
   AfterLoad(t, false);
-  if (warnings) *warnings = std::move(imported.warnings);
+  if (warnings) *warnings = std::move(imported.contents.warnings);
   return true;
 }
 

@@ -558,23 +558,6 @@ int RunFennick(Tracker& t, const StartOptions& options) {
     } catch (...) {
     }
     return 0;
-  } catch (const platform::FatalError& error) {
-    try {
-      if (started) KeepUnsavedWorkBeforeExit(t);
-    } catch (...) {
-    }
-    try {
-      if (started || t.replay.SavedTimerVector) PutMachineBack(t);
-    } catch (...) {
-    }
-    auto& con = t.Con();
-    con.ConsoleWindow(1, 1, 80, 25);
-    con.SetTextColour(7);
-    con.SetTextBackground(0);
-    con.ConsoleClear();
-    con.ConsoleWrite("Runtime error " + std::to_string(error.code) + " at " + error.location + ".");
-    con.ConsoleNewLine();
-    return error.code;
   }
 }
 

@@ -52,8 +52,8 @@ struct StartOptions {
   std::vector<platform::SecondKeyWords> secondKeys;
 };
 
-// Runs the program until a confirmed quit (exit code 0), a requested shutdown (0), or a fatal
-// run-time error (its code). The screen holds the last lines written when it returns.
+// Runs the program until a confirmed quit or a requested shutdown (exit code 0 either way). The
+// screen holds the last lines written when it returns.
 int RunFennick(Tracker& t, const StartOptions& options);
 
 // The steps of start-up up to the main loop, and the main loop itself; for tests and renders
@@ -67,7 +67,7 @@ void ShutDown(Tracker& t);
 // The keys the main screen's tables bind (the note and digit keys, which every other ASCII
 // code is, aside).
 std::vector<platform::KeyEvent> MainScreenBoundKeys();
-// What a fatal stop does before it reports: timer, vector, border and voices put back.
+// The first part of a shutdown: timer, vector, border and voices put back.
 void PutMachineBack(Tracker& t);
 
 }  // namespace fennick::shell

@@ -131,20 +131,22 @@ CompressedWriteResult WriteCompressed(const Song& song, const ChannelSwitches& c
     }
   }
 
-  CompressedWriteResult result;
-  result.size = out.size();
   if (out.size() > kCompressedBufferSize) {
-    result.reason = "the compressed song would be " + std::to_string(out.size()) +
-                    " bytes, more than the 65527 a compressed file can hold";
-    return result;
+    CompressedWriteResult refused = CompressedWriteResult::Refused(
+        FormatStatus::TooLarge, "the compressed song would be " + std::to_string(out.size()) +
+                                    " bytes, more than the 65527 a compressed file can hold");
+    refused.contents.size = out.size();
+    return refused;
   }
+  CompressedWriteResult result;
+  result.contents.size = out.size();
   for (int pos = 0; pos < length; ++pos) {
     const int p = song.OrderList[static_cast<size_t>(pos)];
     PutLe16(out, orderTable + 2 * static_cast<size_t>(pos), start[static_cast<size_t>(newPattern[static_cast<size_t>(p)])]);
   }
   out[kFirstPatternField] = out[orderTable];
   out[kFirstPatternField + 1] = out[orderTable + 1];
-  result.bytes = std::move(out);
+  result.contents.bytes = std::move(out);
   return result;
 }
 

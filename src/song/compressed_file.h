@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "song/format_result.h"
 #include "song/song.h"
 
 namespace fennick::song {
@@ -43,15 +44,14 @@ inline constexpr size_t kCompressedHeaderSize = 20;
 using ChannelSwitches = std::array<bool, kChannels>;
 inline constexpr ChannelSwitches kAllChannelsOn{true, true, true, true, true, true, true, true, true};
 
-struct CompressedWriteResult {
+struct CompressedImage {
   std::vector<uint8_t> bytes;  // the whole file; empty when refused
   size_t size = 0;             // the compressed size, also when refused
-  std::string reason;          // set when refused
-  bool Ok() const { return reason.empty(); }
 };
+using CompressedWriteResult = FormatResult<CompressedImage>;
 
 // The file's bytes for the song with the given channels switched on. A song whose file would
-// exceed kCompressedBufferSize is refused with its size.
+// exceed kCompressedBufferSize is refused (TooLarge) with its size.
 CompressedWriteResult WriteCompressed(const Song& song, const ChannelSwitches& channelOn = kAllChannelsOn);
 
 }  // namespace fennick::song

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "song/byte_reader.h"
+
 namespace fennick::song {
 
 namespace {
@@ -26,56 +28,52 @@ constexpr Instrument::Byte kSbiOrder[11] = {
     Instrument::CarWaveSelect,     Instrument::FeedbackConnection,
 };
 
-std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 InstrumentReadResult Refuse(std::string reason) {
-  InstrumentReadResult r;
-  r.status = ReadStatus::Damaged;
-  r.reason = std::move(reason);
-  return r;
+  return InstrumentReadResult::Refused(FormatStatus::Damaged, std::move(reason));
 }
 
 bool HasSbiSignature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 4 && std::memcmp(bytes.data(), kSbiSignature, 4) == 0;
+  return ByteReader(bytes).Peeks(kSbiSignature);
 }
 
 InstrumentReadResult ReadOwn(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kInstrumentFileSize) {
-    return Refuse("file too short: " + Bytes(bytes.size()) + ", needs 27");
-  }
+  ByteReader in(bytes);
   InstrumentReadResult r;
   InstrumentFileContents& c = r.contents;
   c.format = InstrumentFileFormat::Own;
-  std::copy_n(bytes.begin(), sizeof(Instrument), c.instrument.bytes.begin());
-  const uint8_t length = bytes[sizeof(Instrument)];
+  uint8_t length = 0;
+  // The file holds 15 characters; the 16th is a blank.
+  c.name.characters.fill(' ');
+  if (!in.Read(c.instrument.bytes.data(), sizeof(Instrument)) || !in.ReadByte(length) ||
+      !in.Read(c.name.characters.data(), kStoredNameCharacters)) {
+    return Refuse("file too short: " + ByteCount(bytes.size()) + ", needs 27");
+  }
   if (length > 16) {
     c.warnings.push_back("name length " + std::to_string(length) + " taken as 16");
   }
   c.name.length = std::min<uint8_t>(length, 16);
-  // The file holds 15 characters; the 16th is a blank.
-  c.name.characters.fill(' ');
-  std::copy_n(bytes.begin() + sizeof(Instrument) + 1, kStoredNameCharacters, c.name.characters.begin());
-  if (bytes.size() > kInstrumentFileSize) {
-    c.warnings.push_back("the file has " + Bytes(bytes.size()) + "; those after the 27th are ignored");
+  if (in.Remaining() > 0) {
+    c.warnings.push_back("the file has " + ByteCount(bytes.size()) + "; those after the 27th are ignored");
   }
   return r;
 }
 
 InstrumentReadResult ReadSbi(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kSbiShortestFile) {
-    return Refuse("SBI file too short: " + Bytes(bytes.size()) + ", needs 47");
+  ByteReader in(bytes);
+  std::optional<std::span<const uint8_t>> nameField, registers;
+  if (!in.Skip(sizeof kSbiSignature) || !(nameField = in.Take(kSbiNameBytes)) || !(registers = in.Take(11))) {
+    return Refuse("SBI file too short: " + ByteCount(bytes.size()) + ", needs 47");
   }
   InstrumentReadResult r;
   InstrumentFileContents& c = r.contents;
   c.format = InstrumentFileFormat::Sbi;
-  for (size_t i = 0; i < 11; ++i) c.instrument[kSbiOrder[i]] = bytes[kSbiRegisterOffset + i];
-  const auto nameField = bytes.subspan(kSbiNameOffset, kSbiNameBytes);
+  for (size_t i = 0; i < 11; ++i) c.instrument[kSbiOrder[i]] = (*registers)[i];
   const size_t nameLength =
-      static_cast<size_t>(std::find(nameField.begin(), nameField.end(), uint8_t{0}) - nameField.begin());
+      static_cast<size_t>(std::find(nameField->begin(), nameField->end(), uint8_t{0}) - nameField->begin());
   if (nameLength > 16) c.warnings.push_back("the SBI name is cut to its first 16 characters");
   c.name.length = 16;
   c.name.characters.fill(' ');
-  std::copy_n(nameField.begin(), std::min<size_t>(nameLength, 16), c.name.characters.begin());
+  std::copy_n(nameField->begin(), std::min<size_t>(nameLength, 16), c.name.characters.begin());
   return r;
 }
 

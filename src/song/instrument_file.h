@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "song/module_file.h"
+#include "song/format_result.h"
 #include "song/song.h"
 
 namespace fennick::song {
@@ -40,12 +40,8 @@ struct InstrumentFileContents {
   std::vector<std::string> warnings;
 };
 
-struct InstrumentReadResult {
-  ReadStatus status = ReadStatus::Ok;
-  std::string reason;  // set for every status but Ok; short enough for one prompt line
-  InstrumentFileContents contents;
-  bool Ok() const { return status == ReadStatus::Ok; }
-};
+// The reason is short enough for one prompt line.
+using InstrumentReadResult = FormatResult<InstrumentFileContents>;
 
 InstrumentReadResult ReadInstrumentFile(std::span<const uint8_t> bytes);
 

@@ -5,6 +5,9 @@
 //   1084  patterns 0, 1, ...: 64 rows of C cells of 4 bytes b0 b1 b2 b3
 //         period (b0 & 0Fh) x 256 + b1, sample (b0 & F0h) | b2 >> 4, effect b2 & 0Fh, parameter b3
 //
+// "FLT8" stores each 8-channel pattern k as two 4-channel patterns, 2k (channels 1-4) and 2k + 1
+// (channels 5-8), and its order entries name the 4-channel ones: entry e plays pattern e div 2.
+//
 // Sample headers and sample data are not read; the song's own instruments stand in for the
 // samples of the same numbers.
 //
@@ -20,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "song/module_file.h"
+#include "song/format_result.h"
 #include "song/song.h"
 
 namespace fennick::song {
@@ -36,20 +39,15 @@ inline constexpr size_t kLargestModPrefix = kModHeaderSize + 256 * 64 * 8 * 4;
 struct AmigaModContents {
   int channels = 4;
   uint8_t songLength = 1;  // 1..128: above 128 already taken as 128
-  std::array<uint8_t, kModOrderPositions> orders{};
+  std::array<uint8_t, kModOrderPositions> orders{};  // pattern numbers (FLT8: the file's entry div 2)
   // Patterns 0..n-1, n being 1 + the highest order entry the song length plays, converted.
   std::vector<std::unique_ptr<Pattern>> patterns;
   // What was mended or left out, one sentence each, for the user.
   std::vector<std::string> warnings;
 };
 
-struct AmigaModReadResult {
-  ReadStatus status = ReadStatus::Ok;
-  // Set for every status but Ok; exactly kBadModFormat for a signature that is none of the four.
-  std::string reason;
-  AmigaModContents contents;
-  bool Ok() const { return status == ReadStatus::Ok; }
-};
+// The reason is exactly kBadModFormat for a signature that is none of the four.
+using AmigaModReadResult = FormatResult<AmigaModContents>;
 
 // Checks a whole file image and converts its cells:
 //   note        the index 1..36 of the period in the note table (856 for C-1 ... 113 for B-3),
@@ -66,13 +64,11 @@ AmigaModReadResult ReadAmigaMod(std::span<const uint8_t> bytes);
 void ApplyAmigaMod(AmigaModContents&& contents, Song& song);
 
 // Both steps: the song changes only when the whole file is good.
-struct AmigaModImport {
-  ReadStatus status = ReadStatus::Ok;
-  std::string reason;
+struct AmigaModImported {
   int channels = 0;
   std::vector<std::string> warnings;
-  bool Ok() const { return status == ReadStatus::Ok; }
 };
+using AmigaModImport = FormatResult<AmigaModImported>;
 AmigaModImport ImportAmigaMod(std::span<const uint8_t> bytes, Song& song);
 
 }  // namespace fennick::song

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "song/byte_reader.h"
+
 namespace fennick::song {
 
 namespace {
 
 constexpr char kSignature[4] = {'F', 'n', 'K', 't'};
+constexpr uint8_t kNamesTag[4] = {'F', 'n', 'K', 'n'};
 constexpr size_t kHeaderlessGroups = 16;
 constexpr size_t kHeaderlessNameBlock = 256;
 static_assert(4 + 1 + 31 * sizeof(Instrument) + 496 + kStoredOrderPositions + 2 + 1 + 1 + 2 == kModuleHeaderSize);
@@ -18,56 +21,25 @@ static_assert(4 + 1 + 15 * sizeof(Instrument) + 256 + kStoredOrderPositions + 2 
 static_assert(kHeaderlessGroups * (sizeof(Instrument) + kHeaderlessNameBlock) + kStoredOrderPositions + 2 + 1 + 1 ==
               kHeaderlessHeaderSize);
 
-// Reads fields in file order; every read either takes its full size or fails and leaves the
-// position where the field started.
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  size_t Position() const { return pos_; }
-  size_t Remaining() const { return bytes_.size() - pos_; }
-  bool Read(void* out, size_t n) {
-    if (Remaining() < n) return false;
-    if (n) std::memcpy(out, bytes_.data() + pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool ReadByte(uint8_t& out) { return Read(&out, 1); }
-  bool ReadLe16(uint16_t& out) {
-    uint8_t b[2];
-    if (!Read(b, 2)) return false;
-    out = static_cast<uint16_t>(b[0] | (b[1] << 8));
-    return true;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
-};
-
 struct Layout {
   ModuleLayout layout;
   const char* name;
   size_t headerSize;
 };
 
-ModuleReadResult Fail(ReadStatus status, std::string reason) {
-  ModuleReadResult r;
-  r.status = status;
-  r.reason = std::move(reason);
-  return r;
+ModuleReadResult Fail(FormatStatus status, std::string reason) {
+  return ModuleReadResult::Refused(status, std::move(reason));
 }
 
 // Refuses in the words of the layout: a file with the signature is a damaged song file; one
 // without it may simply not be a song file at all.
 ModuleReadResult Refuse(const Layout& l, const std::string& what) {
   if (l.layout == ModuleLayout::Headerless) {
-    return Fail(ReadStatus::NotThisFormat, "not a song file (no \"FnKt\" signature; as the old layout: " + what + ")");
+    return Fail(FormatStatus::NotThisFormat, "not a song file (no \"FnKt\" signature; as the old layout: " + what + ")");
   }
   // Short enough to stand beside a file name on the message line.
-  return Fail(ReadStatus::Damaged, "damaged: " + what);
+  return Fail(FormatStatus::Damaged, "damaged: " + what);
 }
-
-std::string Bytes(size_t n) { return std::to_string(n) + " bytes"; }
 
 bool ReadHeaderFields(ByteReader& in, ModuleContents& c) {
   return in.Read(c.orders.data(), c.orders.size()) && in.ReadLe16(c.storedPatternCount) &&
@@ -98,10 +70,48 @@ void AddMendingWarnings(ModuleContents& c, uint8_t storedSongLength, int highest
                          std::to_string(c.storedPatternCount) + "; empty patterns added up to it");
   }
   if (cellsOutOfRange > 0) {
+    // What the pattern view and the replay do with them: the view draws digits 16..31 as G..V
+    // and anything beyond as ?, the replay takes a parameter's digits as they are.
     c.warnings.push_back(std::to_string(cellsOutOfRange) +
                          (cellsOutOfRange == 1 ? " cell holds" : " cells hold") +
-                         " values out of range; they are kept, and shown and played as none");
+                         " values out of range, kept as stored and shown as G..V or ?; a note above 36, an "
+                         "instrument above 31 or an effect above F plays as none");
   }
+}
+
+// The version 1 file's names block after the last pattern: names 30 and 31 whole. Anything
+// else there is left alone, with a note.
+void ReadNamesBlock(ByteReader& in, ModuleContents& c) {
+  const size_t after = in.Remaining();
+  if (after == 0) return;
+  if (!in.Peeks(std::span<const uint8_t>(kNamesTag, std::min(after, sizeof kNamesTag)))) {
+    c.warnings.push_back("the " + ByteCount(after) + " after the last pattern are no names block and are ignored");
+    return;
+  }
+  if (after < kNamesBlockSize) {
+    c.warnings.push_back("the names block is cut short (" + std::to_string(after) + " of " +
+                         std::to_string(kNamesBlockSize) + " bytes) and is ignored");
+    return;
+  }
+  in.Skip(sizeof kNamesTag);
+  for (InstrumentName& name : c.lastNames) {
+    in.ReadByte(name.length);
+    in.Read(name.characters.data(), name.characters.size());
+  }
+  c.hasLastNames = true;
+  if (in.Remaining() > 0) {
+    c.warnings.push_back("the " + ByteCount(in.Remaining()) + " after the names block are ignored");
+  }
+}
+
+void TakeUsableFrameRate(ModuleContents& c) {
+  const uint16_t stored = c.frameRate;
+  const uint16_t usable = UsableFrameRate(stored);
+  if (!c.hasFrameRate || usable == stored) return;
+  c.warnings.push_back("frame rate " + std::to_string(stored) + (usable > stored ? " raised to " : " lowered to ") +
+                       std::to_string(usable) +
+                       (usable > stored ? ", the slowest the timer takes" : ", the fastest the tracker plays"));
+  c.frameRate = usable;
 }
 
 }  // namespace
@@ -117,14 +127,14 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
     in.Read(skip, 4);
     uint8_t version = 0;
     if (!in.ReadByte(version)) {
-      return Fail(ReadStatus::Damaged, "damaged: it ends before the version byte");
+      return Fail(FormatStatus::Damaged, "damaged: it ends before the version byte");
     }
     if (version == 1) {
       layout = {ModuleLayout::Version1, "version 1", kModuleHeaderSize};
     } else if (version == 0) {
       layout = {ModuleLayout::Version0, "version 0", kVersion0HeaderSize};
     } else {
-      return Fail(ReadStatus::NotThisFormat,
+      return Fail(FormatStatus::NotThisFormat,
                   "song file version " + std::to_string(version) + " cannot be read (only 0 and 1)");
     }
   }
@@ -136,14 +146,14 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
   }
 
   if (!ReadInstrumentsAndNames(in, c) || !ReadHeaderFields(in, c)) {
-    return Refuse(layout, "header needs " + Bytes(layout.headerSize) + ", file has " + std::to_string(bytes.size()));
+    return Refuse(layout, "header needs " + ByteCount(layout.headerSize) + ", file has " + std::to_string(bytes.size()));
   }
   if (c.storedPatternCount == 0 || c.storedPatternCount > kMaxPatterns) {
     return Refuse(layout, "pattern count " + std::to_string(c.storedPatternCount) + ", must be 1 to 256");
   }
   const size_t needed = layout.headerSize + kPatternBytes * c.storedPatternCount;
   if (bytes.size() < needed) {
-    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + Bytes(needed) + ", file has " +
+    return Refuse(layout, std::to_string(c.storedPatternCount) + " patterns need " + ByteCount(needed) + ", file has " +
                               std::to_string(bytes.size()));
   }
 
@@ -166,9 +176,11 @@ ModuleReadResult ReadModule(std::span<const uint8_t> bytes) {
       c.patterns.push_back(std::move(pattern));
     }
   } catch (const std::bad_alloc&) {
-    return Fail(ReadStatus::CannotRead, "not enough memory for the patterns");
+    return Fail(FormatStatus::CannotRead, "not enough memory for the patterns");
   }
   AddMendingWarnings(c, storedSongLength, highestNamed, cellsOutOfRange);
+  if (c.layout == ModuleLayout::Version1) ReadNamesBlock(in, c);
+  TakeUsableFrameRate(c);
   return result;
 }
 
@@ -178,6 +190,10 @@ void ApplyModule(ModuleContents&& c, Song& song) {
     song.Instruments[static_cast<size_t>(i)] = c.instruments[static_cast<size_t>(i)];
   }
   std::memcpy(song.InstrumentNames.data(), c.names.data(), c.nameBytes);
+  if (c.hasLastNames) {
+    song.NameNumber(30) = c.lastNames[0];
+    song.NameNumber(31) = c.lastNames[1];
+  }
   std::copy(c.orders.begin(), c.orders.end(), song.OrderList.begin());
   song.SongLength = c.songLength;
   song.RestartPosition = c.restartPosition;
@@ -185,6 +201,15 @@ void ApplyModule(ModuleContents&& c, Song& song) {
   for (size_t p = 0; p < c.patterns.size(); ++p) song.Patterns.slots[p] = std::move(c.patterns[p]);
   song.Patterns.PatternCount = static_cast<uint16_t>(c.patterns.size());
   c.patterns.clear();
+}
+
+FormatResult<ModuleLoaded> LoadModule(std::span<const uint8_t> bytes, Song& song) {
+  ModuleReadResult r = ReadModule(bytes);
+  if (!r.Ok()) return FormatResult<ModuleLoaded>::Refused(r.status, std::move(r.reason));
+  FormatResult<ModuleLoaded> loaded;
+  loaded.contents = {r.contents.hasFrameRate, std::move(r.contents.warnings)};
+  ApplyModule(std::move(r.contents), song);
+  return loaded;
 }
 
 namespace {
@@ -200,7 +225,7 @@ void AppendLe16(std::vector<uint8_t>& out, uint16_t value) {
 
 std::vector<uint8_t> WriteModule(const Song& song) {
   std::vector<uint8_t> out;
-  out.reserve(kModuleHeaderSize + kPatternBytes * song.PatternCount());
+  out.reserve(kModuleHeaderSize + kPatternBytes * song.PatternCount() + kNamesBlockSize);
   Append(out, kSignature, 4);
   out.push_back(1);
   for (const auto& instrument : song.Instruments) Append(out, instrument.bytes.data(), 11);
@@ -213,7 +238,24 @@ std::vector<uint8_t> WriteModule(const Song& song) {
   out.push_back(song.RestartPosition);
   AppendLe16(out, song.FrameRate);
   for (int p = 0; p < song.PatternCount(); ++p) Append(out, song.Patterns[p].Bytes(), kPatternBytes);
+  if (NeedsNamesBlock(song)) {
+    Append(out, kNamesTag, sizeof kNamesTag);
+    Append(out, &song.NameNumber(30), sizeof(InstrumentName));
+    Append(out, &song.NameNumber(31), sizeof(InstrumentName));
+  }
   return out;
+}
+
+bool NeedsNamesBlock(const Song& song) {
+  const auto blankFrom = [](const InstrumentName& name, size_t first) {
+    const size_t length = std::min<size_t>(name.length, name.characters.size());
+    for (size_t i = first; i < length; ++i) {
+      if (name.characters[i] != ' ') return false;
+    }
+    return true;
+  };
+  // The header keeps name 30's length byte and its first two characters.
+  return !blankFrom(song.NameNumber(30), 2) || !blankFrom(song.NameNumber(31), 0);
 }
 
 }  // namespace fennick::song

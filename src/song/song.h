@@ -106,6 +106,18 @@ struct Song {
   uint16_t PatternCount() const { return Patterns.PatternCount; }
 };
 
+// The song a fresh start holds: every instrument DefaultInstrument, every name blank, one empty
+// pattern, the order list all 0, SongLength 1, RestartPosition 0, FrameRate 50.
+Song EmptySong();
+
+// The frame rates the song plays at: the slowest whose timer divisor fits 16 bits, the fastest
+// the frame-rate dialog offers. A file's rate outside them is taken as the nearest.
+constexpr uint16_t kLowestFrameRate = 19;
+constexpr uint16_t kHighestFrameRate = 100;
+constexpr uint16_t UsableFrameRate(uint16_t rate) {
+  return rate < kLowestFrameRate ? kLowestFrameRate : rate > kHighestFrameRate ? kHighestFrameRate : rate;
+}
+
 // A module file may hold cell values beyond their ranges. They are kept as they are (a save
 // writes them back unchanged) and made safe where they are used: a note above 36 or an
 // instrument above 31 counts as none when played, and the view shows what these give.

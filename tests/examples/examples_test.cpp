@@ -151,7 +151,7 @@ TEST(Examples, TheTemplateAndTheSongsLoadAsTheyAreAndSaveToTheSameBytes) {
     ASSERT_TRUE(read.Ok()) << read.reason;
     EXPECT_EQ(read.contents.layout, song::ModuleLayout::Version1);
     EXPECT_TRUE(read.contents.warnings.empty()) << read.contents.warnings.front();
-    EXPECT_EQ(replay::UsableFrameRate(read.contents.frameRate), read.contents.frameRate);
+    EXPECT_EQ(song::UsableFrameRate(read.contents.frameRate), read.contents.frameRate);
     song::Song s;
     song::ApplyModule(std::move(read.contents), s);
     EXPECT_EQ(song::WriteModule(s), bytes);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (outcome.reason.empty() || WriteModule(song) != before) std::abort();
     return 0;
   }
-  if (outcome.channels != 4 && outcome.channels != 8) std::abort();
+  if (outcome.contents.channels != 4 && outcome.contents.channels != 8) std::abort();
   if (song.SongLength < 1 || song.SongLength > 128 || song.PatternCount() < 1) std::abort();
   for (int pos = 0; pos < song.SongLength; ++pos) {
     if (!song.Patterns.Holds(song.OrderList[static_cast<size_t>(pos)])) std::abort();
@@ -33,11 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 0; row < kRows; ++row) {
       for (int k = 0; k < kChannels; ++k) {
         const PatternCell& cell = song.Patterns[p].At(row, k);
-        if (!CellInRange(cell) || (k >= outcome.channels && !cell.Empty())) std::abort();
+        if (!CellInRange(cell) || (k >= outcome.contents.channels && !cell.Empty())) std::abort();
       }
     }
   }
   if (song.OrderList[200] != 7 || song.InstrumentNames[3].length != 5) std::abort();
-  if (WriteModule(song).size() != kModuleHeaderSize + kPatternBytes * song.PatternCount()) std::abort();
+  if (WriteModule(song).size() !=
+      kModuleHeaderSize + kPatternBytes * song.PatternCount() + (NeedsNamesBlock(song) ? kNamesBlockSize : 0)) {
+    std::abort();
+  }
   return 0;
 }

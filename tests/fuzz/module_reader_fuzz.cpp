@@ -1,5 +1,5 @@
 // libFuzzer target for the module reader: any bytes are either refused with a reason or give
-// contents that apply to a song and write back out without fault.
+// contents that apply to a song, write back out without fault and read back to the same image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int pos = 0; pos < song.SongLength; ++pos) {
     if (!song.Patterns.Holds(song.OrderList[static_cast<size_t>(pos)])) std::abort();
   }
-  if (WriteModule(song).size() != kModuleHeaderSize + kPatternBytes * patterns) std::abort();
+  const std::vector<uint8_t> image = WriteModule(song);
+  if (image.size() != kModuleHeaderSize + kPatternBytes * patterns + (NeedsNamesBlock(song) ? kNamesBlockSize : 0)) {
+    std::abort();
+  }
+  // What was written reads back as it is, the names block included.
+  ModuleReadResult again = ReadModule(image);
+  if (!again.Ok()) std::abort();
+  Song back;
+  ApplyModule(std::move(again.contents), back);
+  if (WriteModule(back) != image) std::abort();
   return 0;
 }

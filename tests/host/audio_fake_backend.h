@@ -21,6 +21,7 @@ class FakeBackend : public host::AudioBackend {
   std::vector<std::string> openMessages;
   std::string unpluggedError = "unplugged";
   std::string deviceName = "Fake Output";
+  bool steady = false;  // a device of steady periods, as a JACK server is
   std::atomic<int> attempts{0};
 
   std::vector<std::string> List(host::StreamEvents&) override {
@@ -87,6 +88,7 @@ class FakeBackend : public host::AudioBackend {
     std::string Name() const override { return "fake Fake Output"; }
     std::string System() const override { return "Fake"; }
     std::string Device() const override { return backend_.deviceName; }
+    bool SteadyPeriods() const override { return backend_.steady; }
 
    private:
     FakeBackend& backend_;

@@ -19,6 +19,7 @@
 #include "host/audio/audio_clock.h"
 #include "host/audio/audio_output.h"
 #include "host/audio/audio_device.h"
+#include "host/audio/short_filter.h"
 #include "opl2/timing.h"
 #include "host/audio_fake_backend.h"
 
@@ -146,6 +147,59 @@ TEST_F(ScriptedDevice, ANoteWrittenWhileTheServerFillsItsBufferSounds) {
   double sum = 0;
   for (size_t i = 4800; i < left.size(); ++i) sum += left[i] * left[i];
   EXPECT_GT(std::sqrt(sum / static_cast<double>(left.size() - 4800)), 0.05) << "the note is silent";
+}
+
+TEST_F(ScriptedDevice, OnADeviceOfSteadyPeriodsTheLeadIsShortAndNoWriteComesLate) {
+  // A JACK server's 128-frame periods, each buffer played in its own cycle: the lead is the
+  // period, the short filter's look-ahead and a millisecond. A note written at the last moment
+  // before a callback (the clock waiting at its limit) sounds one lead after the position the
+  // clock stood at, as exactly as one written just after a callback, a period earlier in it:
+  // its writes reached the chip before it passed their stamps.
+  const double chipPerFrame = opl2::kSampleRate / 48000;
+  auto lateness = [&](bool atLimit) {
+    backend = std::make_shared<testing::FakeBackend>();
+    backend->steady = true;
+    backend->frames = 128;
+    auto out = Make();
+    out->Start();
+    std::vector<float> left;
+    auto keep = [&](const std::vector<float>& stereo) {
+      for (size_t f = 0; f < backend->frames; ++f) left.push_back(stereo[2 * f]);
+    };
+    std::vector<float> stereo;
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_TRUE(Callback(stereo));
+      keep(stereo);
+    }
+    if (!atLimit) {
+      // Just after the callback, before the device's time moves on.
+      EXPECT_TRUE(backend->Pull(stereo));
+      keep(stereo);
+    }
+    // The clock stands at the frame after the ones taken, `stoodAt` (plus the lead).
+    const double stoodAt = atLimit ? static_cast<double>(left.size()) : static_cast<double>(left.size() - 128);
+    PlayNote(*out, out->Now());
+    if (!atLimit) fakeNs += 128 * 1000000000LL / 48000;
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_TRUE(Callback(stereo));
+      keep(stereo);
+    }
+    EXPECT_EQ(out->QueuedWrites(), 0u);
+    const double expected =
+        stoodAt + (static_cast<double>(out->Lead()) + 8 * 43) / platform::kPcClocksPerChipSample / chipPerFrame;
+    size_t onset = static_cast<size_t>(stoodAt);
+    while (onset < left.size() && std::fabs(left[onset]) < 0.01f) ++onset;
+    EXPECT_LT(onset, left.size()) << "the note is silent";
+    const double periodNs = 128 * 1e9 / 48000;
+    const double lookAheadNs = ShortFilter::LookAhead() * 1e9 / opl2::kSampleRate;
+    EXPECT_EQ(out->Lead(), static_cast<platform::PcClock>(
+                               AudioClock::ClocksIn(static_cast<int64_t>(periodNs + lookAheadNs) + kMs)));
+    return static_cast<double>(onset) - expected;
+  };
+  const double early = lateness(false);
+  const double atLimit = lateness(true);
+  EXPECT_NEAR(atLimit, early, 1.0);
+  EXPECT_LT(std::fabs(early), 5.0) << "the note sounds a lead after it was written";
 }
 
 TEST_F(ScriptedDevice, UnderrunsReportedByTheDeviceAreCounted) {
@@ -478,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no sound server", AudioOptions::Mode::Named, "0", false, "",
                     {"no output device \"0\": there is none (no sound server answered and no sound "
                      "card could be opened)"}},
+        RefusalCase{"jack without a JACK server", AudioOptions::Mode::Named, "jack", true, "",
+                    {"no output device \"jack\": no JACK server is running"}},
         RefusalCase{"default without a server plays silently", AudioOptions::Mode::Default, "", false, "", {}},
         RefusalCase{"a new log", AudioOptions::Mode::Default, "", true, "audio.log", {}},
         RefusalCase{"log in a directory that is not there", AudioOptions::Mode::Default, "", true,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "replay/frame_clock.h"
+#include "song/song.h"
 #include "replay_fixture.h"
 
 namespace fennick {
@@ -49,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Rates, StartFrameTimerTest,
                          [](const auto& info) { return "Rate" + std::to_string(info.param.rate); });
 
 TEST(FrameClock, UsableFrameRateKeepsRatesFrom19To100) {
-  EXPECT_EQ(replay::UsableFrameRate(0), 19);
-  EXPECT_EQ(replay::UsableFrameRate(18), 19);
-  EXPECT_EQ(replay::UsableFrameRate(19), 19);
-  EXPECT_EQ(replay::UsableFrameRate(70), 70);
-  EXPECT_EQ(replay::UsableFrameRate(100), 100);
-  EXPECT_EQ(replay::UsableFrameRate(101), 100);
-  EXPECT_EQ(replay::UsableFrameRate(65535), 100);
+  EXPECT_EQ(song::UsableFrameRate(0), 19);
+  EXPECT_EQ(song::UsableFrameRate(18), 19);
+  EXPECT_EQ(song::UsableFrameRate(19), 19);
+  EXPECT_EQ(song::UsableFrameRate(70), 70);
+  EXPECT_EQ(song::UsableFrameRate(100), 100);
+  EXPECT_EQ(song::UsableFrameRate(101), 100);
+  EXPECT_EQ(song::UsableFrameRate(65535), 100);
 }
 
 TEST(FrameClock, WaitFrameWithTheFlagSetReturnsAtOnceAndClearsIt) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -215,6 +217,55 @@ TEST(AutosaveRecovery, ARecoveredSongIsUnsavedUnderTheNameOfItsFile) {
   ASSERT_EQ(store.now.size(), 1u);  // still unsaved: kept
   EXPECT_EQ(store.now[0].name, "song.fnk");
   EXPECT_EQ(store.now[0].image, image);
+}
+
+// Names 30 and 31 are more than the header keeps: they must come back from a save, from the
+// autosave's image, and from a recovery of that image.
+TEST(AutosaveRecovery, NamesThirtyAndThirtyOneSurviveASaveAnAutosaveAndARecovery) {
+  TempDir dir;
+  const auto named = [](const char* text) {
+    song::InstrumentName n;
+    std::copy(text, text + std::strlen(text), n.characters.begin());
+    return n;
+  };
+  const song::InstrumentName crash = named("Crash Cymbal"), rim = named("Rim Shot");
+  const auto namesIn = [](const std::vector<uint8_t>& image) {
+    song::Song s = song::EmptySong();
+    song::ModuleReadResult r = song::ReadModule(image);
+    if (r.Ok()) song::ApplyModule(std::move(r.contents), s);
+    return std::make_pair(s.NameNumber(30), s.NameNumber(31));
+  };
+  FakeStore store;
+  {
+    Harness h;
+    shell::StartOptions options(false, std::nullopt);
+    options.recovery = &store;
+    h.Boot(options);
+    // As the instrument maker stores a typed name.
+    h.tracker.song.NameNumber(30) = crash;
+    h.tracker.song.NameNumber(31) = rim;
+    h.Key(kSpace).Type("q").Run();
+    ASSERT_FALSE(store.later.empty());
+    EXPECT_EQ(namesIn(store.later.back().image), std::make_pair(crash, rim)) << "autosave";
+    h.Ext(kAltS).Type(dir / "tune.fnk").Key(kEnter).Run();
+    std::ifstream in(dir / "tune.fnk", std::ios::binary);
+    const std::vector<uint8_t> saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved.size(), 1103u + 2880u + 38u);
+    EXPECT_EQ(namesIn(saved), std::make_pair(crash, rim)) << "save";
+    h.Type("w").Run();
+    h.Key(kCtrlQ).Type("y").Run();
+    ASSERT_EQ(store.now.size(), 1u);
+  }
+  std::ofstream(dir / "kept.fnk", std::ios::binary)
+      .write(reinterpret_cast<const char*>(store.now[0].image.data()), static_cast<std::streamsize>(store.now[0].image.size()));
+  Harness h;
+  shell::StartOptions options(false, std::nullopt);
+  options.recoveryPath = dir / "kept.fnk";
+  options.recoveredName = "tune.fnk";
+  h.Boot(options);
+  EXPECT_EQ(h.tracker.song.NameNumber(30), crash) << "recovery";
+  EXPECT_EQ(h.tracker.song.NameNumber(31), rim) << "recovery";
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));  // nothing to say about the file
 }
 
 TEST(AutosaveTitleScreen, TellsOfKeptWorkOnItsFreeRows) {

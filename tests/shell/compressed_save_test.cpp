@@ -57,7 +57,7 @@ TEST_F(CompressedSaveTest, CtrlSWritesTheCompressedFormOfTheSongWithTheVoicesTha
   song::ChannelSwitches on = song::kAllChannelsOn;
   on[2] = false;
   // What the tracker wrote is what the writer makes of the song with the work copy stored.
-  EXPECT_EQ(bytes, song::WriteCompressed(h.tracker.song, on).bytes);
+  EXPECT_EQ(bytes, song::WriteCompressed(h.tracker.song, on).contents.bytes);
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CFNK");
   EXPECT_EQ(bytes[6] | bytes[7] << 8, 0xDF80);  // bit 15 - k per voice that is on
@@ -122,7 +122,7 @@ TEST_F(CompressedSaveTest, ImportAndCompressFromTheCommandLine) {
   ASSERT_EQ(commands::RunCommandLine({"compress", PathOf("tune.fnk"), PathOf("tune.cfnk"), "--mute", "2,9"}), 0);
   song::ChannelSwitches on = song::kAllChannelsOn;
   on[1] = on[8] = false;
-  EXPECT_EQ(Bytes(PathOf("tune.cfnk")), song::WriteCompressed(s, on).bytes);
+  EXPECT_EQ(Bytes(PathOf("tune.cfnk")), song::WriteCompressed(s, on).contents.bytes);
 
   // Not a MOD: one line, exit 1, no song written.
   ::testing::internal::CaptureStderr();

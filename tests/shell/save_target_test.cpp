@@ -64,7 +64,7 @@ TEST(SaveTarget, AltSAndCtrlSThroughALinkWriteItsTargetAndTheLinkStays) {
   EXPECT_EQ(h.Text(4, 1, 27), "Saved sym.fnk, 3 983 bytes ") << "the name as typed, not the link's target";
   EXPECT_EQ(Bytes(dir / "real/target.fnk"), song::WriteModule(h.tracker.song));
   h.Key(key::kCtrlS).Type("sym.cfnk").Key(key::kEnter).Run();
-  EXPECT_EQ(Bytes(dir / "real/packed.cfnk"), song::WriteCompressed(h.tracker.song, song::kAllChannelsOn).bytes);
+  EXPECT_EQ(Bytes(dir / "real/packed.cfnk"), song::WriteCompressed(h.tracker.song, song::kAllChannelsOn).contents.bytes);
   EXPECT_TRUE(fs::is_symlink(dir / "sym.fnk"));
   EXPECT_TRUE(fs::is_symlink(dir / "sym.cfnk"));
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"real", "sym.fnk", "sym.cfnk"}));
@@ -73,7 +73,7 @@ TEST(SaveTarget, AltSAndCtrlSThroughALinkWriteItsTargetAndTheLinkStays) {
   // The commands write through links the same way.
   const std::string song = dir / "real/target.fnk";
   ASSERT_EQ(commands::RunCommandLine({"compress", song, dir / "sym.cfnk"}), 0);
-  EXPECT_EQ(Bytes(dir / "real/packed.cfnk"), song::WriteCompressed(h.tracker.song, song::kAllChannelsOn).bytes);
+  EXPECT_EQ(Bytes(dir / "real/packed.cfnk"), song::WriteCompressed(h.tracker.song, song::kAllChannelsOn).contents.bytes);
   EXPECT_TRUE(fs::is_symlink(dir / "sym.cfnk"));
 }
 

@@ -160,27 +160,6 @@ TEST(Spine, SpaceTogglesEditModeAndTheBorder) {
 namespace fennick {
 namespace {
 
-TEST(Spine, AFatalErrorPutsTheMachineBackAndReportsItsCode) {
-  testing::Harness h;
-  h.BootAndRun(" ");  // edit mode on: blue border
-  ASSERT_EQ(h.Border(), 1);
-  // Something that cannot go on fails inside the next wait.
-  h.machine.SetTimerVector([] { throw platform::FatalError{101, "0002:01A4"}; });
-  h.host.Type(platform::KeyEvent::Ascii('x'), h.machine.Clock() + 100000);
-  h.Run();
-  ASSERT_TRUE(h.ExitCode());
-  EXPECT_EQ(*h.ExitCode(), 101);
-  EXPECT_EQ(h.Text(1, 1, 31), "Runtime error 101 at 0002:01A4.");
-  EXPECT_EQ(h.machine.TimerDivisor(), 65536u);
-  EXPECT_EQ(h.Border(), 0);
-}
-
-}  // namespace
-}  // namespace fennick
-
-namespace fennick {
-namespace {
-
 std::string TempSongPath(const char* name) {
   return ::testing::TempDir() + "/" + name + std::to_string(::getpid()) + ".fnk";
 }

@@ -47,7 +47,7 @@ ChannelSwitches Only(std::initializer_list<int> on) {
 song::CompressedWriteResult Write(const song::Song& s, const ChannelSwitches& on = song::kAllChannelsOn) {
   song::CompressedWriteResult r = song::WriteCompressed(s, on);
   EXPECT_TRUE(r.Ok()) << r.reason;
-  EXPECT_EQ(r.bytes.size(), r.size);
+  EXPECT_EQ(r.contents.bytes.size(), r.contents.size);
   return r;
 }
 
@@ -184,7 +184,7 @@ TEST(CompressedFile, TheHeaderAndAnEmptyPatternOfAllOrTwoChannels) {
   song::Song s = EmptySong(1);
   s.RestartPosition = 0x42;
   s.FrameRate = 300;
-  const Bytes all = Write(s).bytes;
+  const Bytes all = Write(s).contents.bytes;
   ASSERT_EQ(all.size(), 20u + 2u + 576u);
   EXPECT_EQ(std::string(all.begin(), all.begin() + 4), "CFNK");
   const Bytes header{'C', 'F', 'N', 'K', 3, 0, 0x80, 0xFF, 20, 0, 1, 0, 22, 0, 0, 7, 0, 0, 0x42, 300 & 0xFF};
@@ -192,10 +192,10 @@ TEST(CompressedFile, TheHeaderAndAnEmptyPatternOfAllOrTwoChannels) {
   EXPECT_EQ(Le16(all, 20), 22);
   EXPECT_TRUE(std::all_of(all.begin() + 22, all.end(), [](uint8_t b) { return b == 0; }));
 
-  const Bytes two = Write(s, Only({0, 1})).bytes;
+  const Bytes two = Write(s, Only({0, 1})).contents.bytes;
   ASSERT_EQ(two.size(), 20u + 2u + 128u);
   EXPECT_EQ(Le16(two, 6), 0xC000);
-  EXPECT_EQ(Le16(Write(s, Only({8})).bytes, 6), 0x0080);
+  EXPECT_EQ(Le16(Write(s, Only({8})).contents.bytes, 6), 0x0080);
 }
 
 TEST(CompressedFile, TheWorkedCells) {
@@ -205,7 +205,7 @@ TEST(CompressedFile, TheWorkedCells) {
   p.At(1, 0) = {0, 0, 12, 2, 0};       // effect C, parameter 20h
   p.At(2, 0) = {25, 21, 3, 0, 5};      // new instrument 17, effect 3, parameter 05h
   for (int i = 0; i < 15; ++i) p.At(3 + i, 0) = {0, static_cast<uint8_t>(6 + i), 0, 0, 0};  // 6..20 become 2..16
-  const Bytes f = Write(s, Only({0})).bytes;
+  const Bytes f = Write(s, Only({0})).contents.bytes;
   ASSERT_EQ(Le16(f, 8), 20 + 11 * 17);
   const size_t data = Le16(f, 20 + 11 * 17);
   EXPECT_EQ(Bytes(f.begin() + static_cast<long>(data), f.begin() + static_cast<long>(data) + 9),
@@ -224,7 +224,7 @@ TEST(CompressedFile, OnlyPlayedPatternsAndTheirSwitchedOnInstrumentsAreStoredInA
   s.Patterns[1].At(9, 4) = {1, 9, 0, 0, 0};   // a switched-off channel
   s.Patterns[3].At(0, 0) = {1, 11, 0, 0, 0};  // a pattern no position plays
   const ChannelSwitches on = Only({0, 1, 2, 3, 5, 6, 7, 8});
-  const Bytes f = Write(s, on).bytes;
+  const Bytes f = Write(s, on).contents.bytes;
   const Unpacked u = Unpack(f);
   ASSERT_EQ(u.instruments.size(), 2u);
   EXPECT_EQ(u.instruments[0], s.InstrumentNumber(3));
@@ -250,7 +250,7 @@ TEST(CompressedFile, AnInstrumentRepeatedWithANoteIsLeftOutUntilThePatternEnds) 
     s.Patterns[p].At(5, 2) = {12, 4, 0, 0, 0};   // another came between: kept
     s.Patterns[p].At(6, 5) = {12, 4, 0, 0, 0};   // another channel: kept
   }
-  const Unpacked u = Unpack(Write(s).bytes);
+  const Unpacked u = Unpack(Write(s).contents.bytes);
   ASSERT_EQ(u.patterns.size(), 2u);
   for (const song::Pattern& p : u.patterns) {  // the rule starts again in each pattern
     EXPECT_EQ(p.At(0, 2), (PatternCell{10, 1, 0, 0, 0}));
@@ -285,7 +285,7 @@ TEST(CompressedFile, EveryStoredPatternUnpacksToTheSongsCells) {
   s.SongLength = 9;
   for (const ChannelSwitches& on : {song::kAllChannelsOn, Only({0, 1}), Only({1, 3, 5, 7}), Only({8}), Only({})}) {
     const song::CompressedWriteResult r = Write(s, on);
-    ExpectFileHoldsSong(s, on, r.bytes);
+    ExpectFileHoldsSong(s, on, r.contents.bytes);
   }
 }
 
@@ -296,7 +296,7 @@ TEST(CompressedFile, CellsADamagedModuleLeftOutOfRangeAreWrittenAsTheyPlay) {
   s.Patterns[0].At(1, 0) = {5, 40, 0, 0, 0};     // instrument beyond 31: none
   s.Patterns[0].At(2, 0) = {5, 0, 16, 1, 2};     // effect beyond F: none, with its parameter
   s.Patterns[0].At(3, 0) = {5, 0, 1, 17, 3};     // a nibble beyond F: the byte as played
-  const Unpacked u = Unpack(Write(s, Only({0})).bytes);
+  const Unpacked u = Unpack(Write(s, Only({0})).contents.bytes);
   ASSERT_EQ(u.instruments.size(), 1u);
   EXPECT_EQ(u.patterns[0].At(0, 0), (PatternCell{0, 1, 0, 0, 0}));
   EXPECT_EQ(u.patterns[0].At(1, 0), (PatternCell{5, 0, 0, 0, 0}));
@@ -308,7 +308,7 @@ TEST(CompressedFile, AnOrderEntryWithoutAPatternIsStoredAsAnEmptyOne) {
   song::Song s = EmptySong(1);
   s.OrderList[1] = 9;
   s.SongLength = 2;
-  const Bytes f = Write(s).bytes;
+  const Bytes f = Write(s).contents.bytes;
   const Unpacked u = Unpack(f);
   ASSERT_EQ(u.patterns.size(), 2u);
   EXPECT_EQ(u.patterns[1], song::Pattern{});
@@ -322,7 +322,7 @@ TEST(CompressedFile, ASongBeyondTheBufferIsRefusedWithItsSize) {
   for (int p = 0; p < 37; ++p) {
     for (PatternCell& c : s.Patterns[p].cells) c = {1, 0, 1, 0, 1};
   }
-  const size_t base = Write(s).size;
+  const size_t base = Write(s).contents.size;
   ASSERT_EQ(base, 20u + 76u + 37u * 1728u + 576u);
   size_t missing = song::kCompressedBufferSize - base;
   for (PatternCell& c : s.Patterns[37].cells) {
@@ -332,8 +332,8 @@ TEST(CompressedFile, ASongBeyondTheBufferIsRefusedWithItsSize) {
   }
   ASSERT_EQ(missing, 0u);
   const song::CompressedWriteResult fits = Write(s);
-  EXPECT_EQ(fits.size, song::kCompressedBufferSize);
-  ExpectFileHoldsSong(s, song::kAllChannelsOn, fits.bytes);
+  EXPECT_EQ(fits.contents.size, song::kCompressedBufferSize);
+  ExpectFileHoldsSong(s, song::kAllChannelsOn, fits.contents.bytes);
 
   for (PatternCell& c : s.Patterns[37].cells) {
     if (c.Empty()) {
@@ -343,8 +343,8 @@ TEST(CompressedFile, ASongBeyondTheBufferIsRefusedWithItsSize) {
   }
   const song::CompressedWriteResult over = song::WriteCompressed(s);
   EXPECT_FALSE(over.Ok());
-  EXPECT_TRUE(over.bytes.empty());
-  EXPECT_EQ(over.size, song::kCompressedBufferSize + 1);
+  EXPECT_TRUE(over.contents.bytes.empty());
+  EXPECT_EQ(over.contents.size, song::kCompressedBufferSize + 1);
   EXPECT_NE(over.reason.find("65528"), std::string::npos) << over.reason;
 }
 
@@ -359,9 +359,9 @@ TEST(CompressedFile, TheReplayExamplesUnpackToTheirSongs) {
     song::Song s;
     song::ApplyModule(std::move(r.contents), s);
     const song::CompressedWriteResult c = Write(s);
-    ExpectFileHoldsSong(s, song::kAllChannelsOn, c.bytes);
-    ExpectFileHoldsSong(s, Only({0, 2, 4}), Write(s, Only({0, 2, 4})).bytes);
-    std::printf("%s: module %zu bytes, compressed %zu bytes\n", name, module.size(), c.size);
+    ExpectFileHoldsSong(s, song::kAllChannelsOn, c.contents.bytes);
+    ExpectFileHoldsSong(s, Only({0, 2, 4}), Write(s, Only({0, 2, 4})).contents.bytes);
+    std::printf("%s: module %zu bytes, compressed %zu bytes\n", name, module.size(), c.contents.size);
   }
 }
 

@@ -11,7 +11,7 @@ namespace fennick {
 namespace {
 
 using song::InstrumentFileFormat;
-using song::ReadStatus;
+using song::FormatStatus;
 using Bytes = std::vector<uint8_t>;
 
 song::InstrumentName Name(std::string_view text, uint8_t length = 16) {
@@ -122,7 +122,7 @@ TEST(InstrumentFile, ShortFilesAreRefusedWithTheirSize) {
   };
   for (const Case& c : cases) {
     const song::InstrumentReadResult r = song::ReadInstrumentFile(c.file);
-    EXPECT_EQ(r.status, ReadStatus::Damaged) << c.file.size();
+    EXPECT_EQ(r.status, FormatStatus::Damaged) << c.file.size();
     EXPECT_NE(r.reason.find(c.reasonHas), std::string::npos) << r.reason;
     EXPECT_LE(r.reason.size(), 47u) << "fits the prompt line: " << r.reason;
   }

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using song::PatternCell;
-using song::ReadStatus;
+using song::FormatStatus;
 using song_samples::FillSong;
 using song_samples::SongImage;
 using Bytes = std::vector<uint8_t>;
@@ -112,7 +112,7 @@ TEST(ModImport, FourAndEightChannelFilesFillTheirChannelsRowByRow) {
     const char* signature;
     int channels;
   };
-  for (const Case c : {Case{"M.K.", 4}, Case{"FLT4", 4}, Case{"8CHN", 8}, Case{"FLT8", 8}}) {
+  for (const Case c : {Case{"M.K.", 4}, Case{"FLT4", 4}, Case{"8CHN", 8}}) {
     ModFile m(c.signature, c.channels, 2, 2);
     m.Order(1, 1);
     // Every cell names its place: the note from the row, the sample from the channel.
@@ -142,6 +142,57 @@ TEST(ModImport, FourAndEightChannelFilesFillTheirChannelsRowByRow) {
   }
 }
 
+// FLT8 keeps each 8-channel pattern as two 4-channel ones, and its order entries count those.
+TEST(ModImport, Flt8PatternsAreStoredAsPairsOfFourChannelHalves) {
+  // Six stored 4-channel patterns: three 8-channel ones. Every cell names its stored pattern and
+  // channel, so the two halves of each pair differ.
+  ModFile m("FLT8", 4, 6, 3);
+  const uint8_t orders[] = {0, 2, 5};
+  for (int pos = 0; pos < 3; ++pos) m.Order(pos, orders[pos]);
+  m.Order(127, 9);  // beyond the song length: converted all the same
+  const auto sampleOf = [](int stored, int k) { return static_cast<uint8_t>(1 + (stored * 4 + k) % 31); };
+  for (int stored = 0; stored < 6; ++stored) {
+    for (int row = 0; row < 64; ++row) {
+      for (int k = 0; k < 4; ++k) m.Cell(stored, row, k, row == 7 ? 428 : 0, sampleOf(stored, k), 0xF, static_cast<uint8_t>(row));
+    }
+  }
+  song::Song s;
+  FillSong(s, 2, 3);
+  const song::AmigaModImport outcome = song::ImportAmigaMod(m.bytes, s);
+  ASSERT_TRUE(outcome.Ok()) << outcome.reason;
+  EXPECT_EQ(outcome.contents.channels, 8);
+  ASSERT_EQ(s.PatternCount(), 3);
+  for (int p = 0; p < 3; ++p) {
+    for (int row = 0; row < 64; ++row) {
+      for (int k = 0; k < 9; ++k) {
+        const PatternCell expected =
+            k < 8 ? PatternCell{static_cast<uint8_t>(row == 7 ? 13 : 0), sampleOf(2 * p + k / 4, k % 4), 0xF,
+                                static_cast<uint8_t>(row >> 4), static_cast<uint8_t>(row & 15)}
+                  : PatternCell{};
+        ASSERT_EQ(s.Patterns[p].At(row, k), expected) << "pattern " << p << " row " << row << " channel " << k;
+      }
+    }
+  }
+  EXPECT_EQ(s.SongLength, 3);
+  EXPECT_EQ(s.OrderList[0], 0);
+  EXPECT_EQ(s.OrderList[1], 1);
+  EXPECT_EQ(s.OrderList[2], 2);  // the odd entry 5 is the second half of pair 2
+  EXPECT_EQ(s.OrderList[127], 4);
+  ASSERT_EQ(outcome.contents.warnings.size(), 1u);
+  EXPECT_NE(outcome.contents.warnings[0].find("1 order entry is odd"), std::string::npos) << outcome.contents.warnings[0];
+
+  // Five stored halves cannot hold three pairs: refused as cut, the song as it was.
+  ModFile cut("FLT8", 4, 5, 3);
+  for (int pos = 0; pos < 3; ++pos) cut.Order(pos, orders[pos]);
+  song::Song t;
+  FillSong(t, 2, 3);
+  const Bytes before = SongImage(t);
+  const song::AmigaModImport refused = song::ImportAmigaMod(cut.bytes, t);
+  EXPECT_EQ(refused.status, FormatStatus::Damaged);
+  EXPECT_NE(refused.reason.find("cut short, its 3 patterns need 7228 bytes"), std::string::npos) << refused.reason;
+  EXPECT_EQ(SongImage(t), before);
+}
+
 TEST(ModImport, TheSongLengthsOrdersNameThePatternsAndNothingElseChanges) {
   // Positions 0..3 name patterns up to 5; position 4, beyond the song length, names 7, and the
   // file holds 8 patterns: six are imported.
@@ -161,8 +212,8 @@ TEST(ModImport, TheSongLengthsOrdersNameThePatternsAndNothingElseChanges) {
   }();
   const song::AmigaModImport outcome = song::ImportAmigaMod(m.bytes, s);
   ASSERT_TRUE(outcome.Ok()) << outcome.reason;
-  EXPECT_EQ(outcome.channels, 4);
-  EXPECT_TRUE(outcome.warnings.empty());
+  EXPECT_EQ(outcome.contents.channels, 4);
+  EXPECT_TRUE(outcome.contents.warnings.empty());
   EXPECT_EQ(s.PatternCount(), 6);
   EXPECT_EQ(s.Patterns[5].At(63, 3), (PatternCell{13, 2, 0, 0, 0}));
   EXPECT_FALSE(s.Patterns.slots[6]);
@@ -188,7 +239,7 @@ TEST(ModImport, TheSongLengthsOrdersNameThePatternsAndNothingElseChanges) {
 struct Refusal {
   const char* what;
   std::function<Bytes()> make;
-  ReadStatus status;
+  FormatStatus status;
   const char* reason;  // exactly this when it is kBadModFormat, otherwise contained
 };
 
@@ -214,13 +265,13 @@ TEST_P(ModRefusalTest, LeavesTheSongAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     ModImport, ModRefusalTest,
     ::testing::Values(
-        Refusal{"6CHN", [] { return WithSignature("6CHN"); }, ReadStatus::NotThisFormat, song::kBadModFormat},
-        Refusal{"lowercase m.k.", [] { return WithSignature("m.k."); }, ReadStatus::NotThisFormat, song::kBadModFormat},
-        Refusal{"M&K!", [] { return WithSignature("M&K!"); }, ReadStatus::NotThisFormat, song::kBadModFormat},
-        Refusal{"no signature (15 samples)", [] { return Bytes(5000, 0); }, ReadStatus::NotThisFormat, song::kBadModFormat},
-        Refusal{"header cut by one byte", [] { return Bytes(1083, 0); }, ReadStatus::NotThisFormat, "1083 bytes"},
-        Refusal{"empty file", [] { return Bytes{}; }, ReadStatus::NotThisFormat, "0 bytes"},
-        Refusal{"song length 0", [] { return ModFile("M.K.", 4, 1, 0).bytes; }, ReadStatus::Damaged, "song length is 0"},
+        Refusal{"6CHN", [] { return WithSignature("6CHN"); }, FormatStatus::NotThisFormat, song::kBadModFormat},
+        Refusal{"lowercase m.k.", [] { return WithSignature("m.k."); }, FormatStatus::NotThisFormat, song::kBadModFormat},
+        Refusal{"M&K!", [] { return WithSignature("M&K!"); }, FormatStatus::NotThisFormat, song::kBadModFormat},
+        Refusal{"no signature (15 samples)", [] { return Bytes(5000, 0); }, FormatStatus::NotThisFormat, song::kBadModFormat},
+        Refusal{"header cut by one byte", [] { return Bytes(1083, 0); }, FormatStatus::NotThisFormat, "1083 bytes"},
+        Refusal{"empty file", [] { return Bytes{}; }, FormatStatus::NotThisFormat, "0 bytes"},
+        Refusal{"song length 0", [] { return ModFile("M.K.", 4, 1, 0).bytes; }, FormatStatus::Damaged, "song length is 0"},
         Refusal{"last pattern cut by one byte",
                 [] {
                   ModFile m("8CHN", 8, 3, 3);
@@ -228,14 +279,14 @@ INSTANTIATE_TEST_SUITE_P(
                   m.bytes.pop_back();
                   return m.bytes;
                 },
-                ReadStatus::Damaged, "3 patterns need 7228 bytes, the file has 7227 bytes"},
+                FormatStatus::Damaged, "3 patterns need 7228 bytes, the file has 7227 bytes"},
         Refusal{"pattern 255 named, one stored",
                 [] {
                   ModFile m("M.K.", 4, 1, 2);
                   m.Order(1, 255);
                   return m.bytes;
                 },
-                ReadStatus::Damaged, "256 patterns need 263228 bytes"}),
+                FormatStatus::Damaged, "256 patterns need 263228 bytes"}),
     [](const auto& info) {
       std::string name;
       for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -267,11 +318,13 @@ TEST(ModImportCorpus, EveryRealFileImportsAndKeepsTheSongsInstruments) {
     EXPECT_EQ(s.SongLength, length);
     int highest = 0;
     for (int pos = 0; pos < length; ++pos) highest = std::max<int>(highest, bytes[952 + static_cast<size_t>(pos)]);
-    EXPECT_EQ(s.PatternCount(), highest + 1) << entry.path().filename();
+    // FLT8 order entries name 4-channel patterns, two to an 8-channel one.
+    const bool pairs = std::memcmp(bytes.data() + 1080, "FLT8", 4) == 0;
+    EXPECT_EQ(s.PatternCount(), (pairs ? highest / 2 : highest) + 1) << entry.path().filename();
     for (int p = 0; p < s.PatternCount(); ++p) {
       for (const PatternCell& cell : s.Patterns[p].cells) ASSERT_TRUE(song::CellInRange(cell)) << entry.path().filename();
       for (int row = 0; row < 64; ++row) {
-        for (int k = outcome.channels; k < 9; ++k) ASSERT_TRUE(s.Patterns[p].At(row, k).Empty());
+        for (int k = outcome.contents.channels; k < 9; ++k) ASSERT_TRUE(s.Patterns[p].At(row, k).Empty());
       }
     }
     EXPECT_EQ(s.Instruments, instruments);
@@ -289,16 +342,22 @@ TEST(ModImportCorpus, CellsWorkedOutByHand) {
     PatternCell cell;
   };
   const Expected cases[] = {
-      // FLT8, 2048-byte patterns. @1084: 00 BE 1F 06 = period 190 (D-3), sample 1, F06.
+      // FLT8, pairs of 1024-byte 4-channel patterns; orders 0, 2, 4 are patterns 0, 1, 2.
+      // @1084 (stored 0, row 0): 00 BE 1F 06 = period 190 (D-3), sample 1, F06.
       {"Gidion_Graveland.mod", 0, 0, 0, {27, 1, 0xF, 0, 6}},
       // @1088: 01 7D 1C 32 = period 381 (D-2), sample 1, C32 (50) -> 75 -> 64.
       {"Gidion_Graveland.mod", 0, 0, 1, {15, 1, 0xC, 4, 0}},
-      // @7232 (pattern 3, which no played position names but lies below the highest): F0 00 1B 0F
-      // = no period, sample 241 (none), B0F.
-      {"Gidion_Graveland.mod", 3, 0, 1, {0, 0, 0xB, 0, 0xF}},
-      // @7620: 20 00 FE EF = sample 47 (none), EEF (none): an empty cell.
-      {"Gidion_Graveland.mod", 3, 12, 2, {0, 0, 0, 0, 0}},
-      {"Gidion_Graveland.mod", 4, 0, 8, {0, 0, 0, 0, 0}},
+      // @2108 (stored 1, channels 5-8): the same bytes as @1084.
+      {"Gidion_Graveland.mod", 0, 0, 4, {27, 1, 0xF, 0, 6}},
+      // @3132 (stored 2, row 0, channel 1): 00 AA 00 00 = period 170 (E-3).
+      {"Gidion_Graveland.mod", 1, 0, 0, {29, 0, 0, 0, 0}},
+      // @4244 (stored 3, row 5, its channel 3): 01 C5 00 00 = period 453 (B-1).
+      {"Gidion_Graveland.mod", 1, 5, 6, {12, 0, 0, 0, 0}},
+      // @6244 (stored 5, row 2, its channel 3): 00 AA 0C 19 = period 170, C19 (25) -> 37 = 25h.
+      {"Gidion_Graveland.mod", 2, 2, 6, {29, 0, 0xC, 2, 5}},
+      // @7084 (stored 5, row 55, its channel 1): 01 C5 10 00 = period 453, sample 1.
+      {"Gidion_Graveland.mod", 2, 55, 4, {12, 1, 0, 0, 0}},
+      {"Gidion_Graveland.mod", 2, 0, 8, {0, 0, 0, 0, 0}},
       // M.K. @1092: 00 B4 8C 28 = period 180 (D#3), sample 8, C28 (40) -> 60 = 3Ch.
       {"acidfunk.wow.mod", 0, 0, 2, {28, 8, 0xC, 3, 0xC}},
       // @1096: 01 7D 5C 30 = period 381, sample 5, C30 (48) -> 72 -> 64.
@@ -356,7 +415,7 @@ TEST(ModImportCorpus, EveryBadFileIsRefusedAndTheSongStaysByteForByte) {
     ASSERT_TRUE(kind.count(name)) << name << " is not in the manifest";
     const std::string& k = kind[name];
     if (k == "truncated") {
-      EXPECT_EQ(outcome.status, ReadStatus::Damaged) << name;
+      EXPECT_EQ(outcome.status, FormatStatus::Damaged) << name;
       EXPECT_NE(outcome.reason.find("the file has " + std::to_string(bytes.size()) + " bytes"), std::string::npos)
           << name << ": " << outcome.reason;
     } else if (k == "short") {

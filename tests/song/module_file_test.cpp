@@ -18,7 +18,7 @@ namespace fennick {
 namespace {
 
 using song::ModuleLayout;
-using song::ReadStatus;
+using song::FormatStatus;
 using Bytes = std::vector<uint8_t>;
 
 using song_samples::FillSong;
@@ -35,9 +35,17 @@ song::Song Load(const Bytes& file, song::Song before) {
   return before;
 }
 
+// Names 30 and 31 as the header keeps them whole: name 30 blank after its first two characters,
+// name 31 blank.
+void FitNamesToTheHeader(song::Song& s) {
+  std::fill(s.NameNumber(30).characters.begin() + 2, s.NameNumber(30).characters.end(), ' ');
+  s.NameNumber(31) = song::InstrumentName{};
+}
+
 TEST(ModuleFile, Version1IsTheSongsImageAndPatternCount3Gives9743Bytes) {
   song::Song s;
   FillSong(s, 3, 5);
+  FitNamesToTheHeader(s);
   const Bytes file = song::WriteModule(s);
   ASSERT_EQ(file.size(), 9743u);
   EXPECT_EQ(std::memcmp(file.data(), "FnKt\x01", 5), 0);
@@ -64,12 +72,8 @@ TEST(ModuleFile, Version1RoundTripRestoresWhatItHoldsAndKeepsTheRest) {
     return copy;
   }());
   EXPECT_EQ(loaded.Instruments, saved.Instruments);
-  for (int n = 1; n <= 29; ++n) EXPECT_EQ(loaded.NameNumber(n), saved.NameNumber(n)) << n;
-  // Name 30: its length and first two characters come from the file, the rest stays.
-  EXPECT_EQ(loaded.NameNumber(30).length, saved.NameNumber(30).length);
-  EXPECT_EQ(loaded.NameNumber(30).characters[1], saved.NameNumber(30).characters[1]);
-  EXPECT_EQ(loaded.NameNumber(30).characters[2], memory.NameNumber(30).characters[2]);
-  EXPECT_EQ(loaded.NameNumber(31), memory.NameNumber(31));
+  // Names 1..29 from the header, 30 and 31 from the names block.
+  EXPECT_EQ(loaded.InstrumentNames, saved.InstrumentNames);
   EXPECT_EQ(loaded.OrderList[254], saved.OrderList[254]);
   EXPECT_EQ(loaded.OrderList[255], memory.OrderList[255]);
   EXPECT_EQ(loaded.PatternCount(), 4);
@@ -78,6 +82,86 @@ TEST(ModuleFile, Version1RoundTripRestoresWhatItHoldsAndKeepsTheRest) {
   EXPECT_EQ(loaded.RestartPosition, saved.RestartPosition);
   EXPECT_EQ(loaded.FrameRate, saved.FrameRate);
   EXPECT_EQ(song::WriteModule(loaded).size(), song::WriteModule(saved).size());
+}
+
+TEST(ModuleFile, NamesTheHeaderCannotHoldTravelInANamesBlockAfterTheLastPattern) {
+  const auto named = [](const char* text) {
+    song::InstrumentName n;
+    std::memcpy(n.characters.data(), text, std::strlen(text));
+    return n;
+  };
+  struct Case {
+    const char* what;
+    song::InstrumentName name30, name31;
+    bool block;
+  };
+  const Case cases[] = {
+      {"both blank", {}, {}, false},
+      {"name 30 of two characters", named("Cr"), {}, false},
+      {"name 31 of three blanks", {}, [] { song::InstrumentName n; n.length = 3; return n; }(), false},
+      {"name 30 longer", named("Crash Cymbal"), {}, true},
+      {"name 31 set", {}, named("Rim Shot"), true},
+      {"both set", named("Crash Cymbal"), named("Rim Shot"), true},
+  };
+  for (const Case& c : cases) {
+    song::Song s;
+    FillSong(s, 2, 9);
+    s.NameNumber(30) = c.name30;
+    s.NameNumber(31) = c.name31;
+    const Bytes file = song::WriteModule(s);
+    const size_t plain = 1103 + 2 * 2880;
+    ASSERT_EQ(file.size(), plain + (c.block ? 38 : 0)) << c.what;
+    if (c.block) {
+      EXPECT_EQ(std::memcmp(file.data() + plain, "FnKn", 4), 0) << c.what;
+      EXPECT_EQ(std::memcmp(file.data() + plain + 4, &s.NameNumber(30), 17), 0) << c.what;
+      EXPECT_EQ(std::memcmp(file.data() + plain + 21, &s.NameNumber(31), 17), 0) << c.what;
+    }
+    song::ModuleReadResult r = song::ReadModule(file);
+    ASSERT_TRUE(r.Ok()) << c.what << ": " << r.reason;
+    EXPECT_TRUE(r.contents.warnings.empty()) << c.what << ": " << r.contents.warnings[0];
+    // With a block, loaded over other names, so that a name the block does not bring would show;
+    // without one, into the fresh song a start gives.
+    song::Song loaded = song::EmptySong();
+    if (c.block) FillSong(loaded, 1, 20);
+    song::ApplyModule(std::move(r.contents), loaded);
+    EXPECT_EQ(loaded.NameNumber(30).Text(), s.NameNumber(30).Text()) << c.what;
+    if (c.block) {
+      EXPECT_EQ(loaded.NameNumber(31), s.NameNumber(31)) << c.what;
+    }
+  }
+}
+
+TEST(ModuleFile, ACutOrUnknownBlockAfterTheLastPatternIsIgnoredAndSaid) {
+  song::Song s;
+  FillSong(s, 1, 4);
+  const Bytes whole = song::WriteModule(s);
+  ASSERT_EQ(whole.size(), 1103u + 2880u + 38u);
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* said;
+    bool namesRead;
+  };
+  Bytes unknown(whole.begin(), whole.end() - 38);
+  unknown.insert(unknown.end(), {'J', 'U', 'N', 'K', 1, 2});
+  Bytes longer = whole;
+  longer.push_back(0);
+  const Case cases[] = {
+      {"cut in the names", Bytes(whole.begin(), whole.end() - 1), "names block is cut short (37 of 38 bytes)", false},
+      {"cut in the tag", Bytes(whole.begin(), whole.end() - 36), "names block is cut short (2 of 38 bytes)", false},
+      {"another block", unknown, "the 6 bytes after the last pattern are no names block", false},
+      {"a byte after the names", longer, "the 1 byte after the names block", true},
+  };
+  for (const Case& c : cases) {
+    song::ModuleReadResult r = song::ReadModule(c.file);
+    ASSERT_TRUE(r.Ok()) << c.what << ": " << r.reason;
+    ASSERT_EQ(r.contents.warnings.size(), 1u) << c.what;
+    EXPECT_NE(r.contents.warnings[0].find(c.said), std::string::npos) << c.what << ": " << r.contents.warnings[0];
+    song::Song loaded;
+    song::ApplyModule(std::move(r.contents), loaded);
+    EXPECT_EQ(loaded.NameNumber(31) == s.NameNumber(31), c.namesRead) << c.what;
+    EXPECT_EQ(loaded.Patterns[0], s.Patterns[0]) << c.what;
+  }
 }
 
 Bytes Version0(const song::Song& s) {
@@ -153,7 +237,7 @@ TEST(ModuleFile, TheHeaderlessLayoutKeepsTheLastNameBlockAndTheFrameRate) {
 struct RefusalCase {
   const char* name;
   std::function<Bytes()> make;
-  ReadStatus status;
+  FormatStatus status;
   const char* reasonHas;
 };
 
@@ -188,11 +272,11 @@ TEST_P(RefusalTest, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
     ::testing::Values(
-        RefusalCase{"Empty", [] { return Bytes{}; }, ReadStatus::NotThisFormat, "not a song file"},
-        RefusalCase{"OnlyTheSignature", [] { return Cut(4); }, ReadStatus::Damaged, "version byte"},
-        RefusalCase{"CutInTheInstruments", [] { return Cut(100); }, ReadStatus::Damaged, "header needs 1103"},
-        RefusalCase{"CutBeforeTheFrameRate", [] { return Cut(1102); }, ReadStatus::Damaged, "header"},
-        RefusalCase{"CutInTheLastPattern", [] { return Cut(1103 + 2880 * 2 - 1); }, ReadStatus::Damaged,
+        RefusalCase{"Empty", [] { return Bytes{}; }, FormatStatus::NotThisFormat, "not a song file"},
+        RefusalCase{"OnlyTheSignature", [] { return Cut(4); }, FormatStatus::Damaged, "version byte"},
+        RefusalCase{"CutInTheInstruments", [] { return Cut(100); }, FormatStatus::Damaged, "header needs 1103"},
+        RefusalCase{"CutBeforeTheFrameRate", [] { return Cut(1102); }, FormatStatus::Damaged, "header"},
+        RefusalCase{"CutInTheLastPattern", [] { return Cut(1103 + 2880 * 2 - 1); }, FormatStatus::Damaged,
                     "2 patterns need 6863 bytes"},
         RefusalCase{"Version2",
                     [] {
@@ -200,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                       b[4] = 2;
                       return b;
                     },
-                    ReadStatus::NotThisFormat, "version 2"},
-        RefusalCase{"NoPatterns", [] { return WithPatternCount(0); }, ReadStatus::Damaged, "pattern count 0"},
-        RefusalCase{"TooManyPatterns", [] { return WithPatternCount(257); }, ReadStatus::Damaged, "pattern count 257"},
-        RefusalCase{"ShortTextFile", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, ReadStatus::NotThisFormat,
+                    FormatStatus::NotThisFormat, "version 2"},
+        RefusalCase{"NoPatterns", [] { return WithPatternCount(0); }, FormatStatus::Damaged, "pattern count 0"},
+        RefusalCase{"TooManyPatterns", [] { return WithPatternCount(257); }, FormatStatus::Damaged, "pattern count 257"},
+        RefusalCase{"ShortTextFile", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, FormatStatus::NotThisFormat,
                     "no \"FnKt\" signature"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -48,9 +48,9 @@ std::string Readme(const std::vector<ExampleSong>& songs) {
       "- `songs/`: three short pieces; every one holds the same set in the same slots.\n"
       "- `instruments/`: each sound as `NAME.ins` (27 bytes, for the instrument maker's Alt-L) and as\n"
       "  `NAME.sbi`, the interchange form other FM programs read.\n\n"
-      "A song file holds the names of instruments 1 to 29 whole: its name block is 496 of the 527\n"
-      "bytes of the 31 names, so slot 30 keeps two letters of its name and slot 31 none (their sounds\n"
-      "are kept).\n\n"
+      "A song file's header holds 496 of the 527 bytes of the 31 names (names 1 to 29 whole, two\n"
+      "letters of name 30); names 30 and 31 follow the last pattern in a 38-byte names block, so the\n"
+      "template and the songs keep all 31 names.\n\n"
       "## Songs\n\n";
   for (const ExampleSong& s : songs) r += "- `" + s.file + "`: " + s.about + ".\n";
   r += "\n## Instruments\n\n| Slot | Name | File | Sound |\n|---|---|---|---|\n";

@@ -36,6 +36,10 @@ class AudioStream {
   virtual std::string Name() const = 0;       // for the log: "pulse Null Output"
   virtual std::string System() const = 0;     // for people: "PulseAudio"
   virtual std::string Device() const = 0;     // for people: "Null Output"
+  // The device calls back once a period, on its own clock, and plays each buffer in the cycle
+  // it was asked for (a JACK server): the program's lead needs no room for a server's bursts
+  // or queue, only for the buffer and the rate converter's look-ahead.
+  virtual bool SteadyPeriods() const { return false; }
 };
 
 class AudioBackend {

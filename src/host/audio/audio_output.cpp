@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include "host/audio/audio_device.h"
 #include "host/chip_renderer/chip_renderer.h"
 #include "host/audio/resampler.h"
+#include "host/audio/short_filter.h"
 #include "host/audio/spsc_ring.h"
 #include "host/audio/underrun_detector.h"
 #include "opl2/timing.h"
@@ -45,6 +47,11 @@ constexpr uint64_t kStartCallbacks = 8;
 // succession at the start) goes in at once, its burst kept together by the renderer. The
 // resampler itself adds no delay: output frame f is chip time f * ratio.
 constexpr int64_t kLeadSlackNs = 6 * kMs;
+// A device that plays each buffer in the cycle it asked for it, once a period on its own clock
+// (JACK), is converted with the short filter, which looks a fraction of a millisecond ahead:
+// its lead is the buffer, that look-ahead and this much to spare (a program thread held up
+// between reading the clock and queueing its write, the chip's sample steps).
+constexpr int64_t kSteadySpareNs = 1 * kMs;
 // Underruns closer together than this make one burst, logged when it is over; a burst that
 // goes on is logged this often.
 constexpr int64_t kBurstQuietNs = 1000 * kMs;
@@ -358,14 +365,30 @@ struct AudioOutput::Impl {
 struct AudioOutput::Impl::StreamContext : StreamEvents {
   StreamContext(Impl& i, uint64_t g) : impl(i), gen(g) {}
 
-  void Prepare(unsigned deviceRate, unsigned bufferFrames) {
+  void Prepare(unsigned deviceRate, unsigned bufferFrames, bool steadyPeriods) {
     rate = deviceRate;
     ratio = opl2::kSampleRate / rate;
     mono.assign(std::max<size_t>(bufferFrames, 256), 0.0f);
     const int64_t bufferNs = static_cast<int64_t>(bufferFrames) * 1000000000 / std::max(1u, rate);
-    lead = LeadFor(bufferNs);
-    resampler = std::make_unique<Resampler>(opl2::kSampleRate, rate, &StreamContext::Fill, this);
+    if (steadyPeriods) {
+      shortFilter = std::make_unique<ShortFilter>(opl2::kSampleRate, rate);
+      const auto lookAheadNs = static_cast<int64_t>(ShortFilter::LookAhead() * 1e9 / opl2::kSampleRate);
+      lead = static_cast<platform::PcClock>(AudioClock::ClocksIn(bufferNs + lookAheadNs + kSteadySpareNs));
+    } else {
+      resampler = std::make_unique<Resampler>(opl2::kSampleRate, rate, &StreamContext::Fill, this);
+      lead = LeadFor(bufferNs);
+    }
     detector.emplace(rate, bufferFrames);
+  }
+
+  bool ConverterOk() const { return shortFilter || (resampler && resampler->Ok()); }
+  std::string ConverterError() const { return resampler ? resampler->Error() : "none"; }
+  void Convert(float* out, size_t n) {
+    if (shortFilter) {
+      shortFilter->Output(out, n, &StreamContext::Fill, this);
+    } else {
+      resampler->Output(out, n);
+    }
   }
 
   static void Fill(void* self, int16_t* out, size_t n) { static_cast<StreamContext*>(self)->impl.RenderChip(out, n); }
@@ -393,7 +416,7 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
       return true;
     }
     impl.deviceWaiting.store(false, std::memory_order_relaxed);
-    if (impl.activeGen.load(std::memory_order_relaxed) != gen || !resampler || !resampler->Ok()) {
+    if (impl.activeGen.load(std::memory_order_relaxed) != gen || !ConverterOk()) {
       impl.ReleaseRenderer();
       std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
       return true;
@@ -409,7 +432,7 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
     const auto consumed = ClockAt(framesOut);
     for (unsigned done = 0; done < frames;) {
       const unsigned n = std::min<unsigned>(frames - done, static_cast<unsigned>(mono.size()));
-      resampler->Output(mono.data(), n);
+      Convert(mono.data(), n);
       for (unsigned i = 0; i < n; ++i) {
         stereo[2 * (done + i)] = mono[i];
         stereo[2 * (done + i) + 1] = mono[i];
@@ -469,7 +492,8 @@ struct AudioOutput::Impl::StreamContext : StreamEvents {
   bool holding = false;
   std::vector<std::string> held;
   // The stream's thread only:
-  std::unique_ptr<Resampler> resampler;
+  std::unique_ptr<Resampler> resampler;      // soxr's, or
+  std::unique_ptr<ShortFilter> shortFilter;  // for a device of steady periods
   std::vector<float> mono;
   unsigned rate = 48000;
   double ratio = 1.0;
@@ -494,9 +518,9 @@ bool AudioOutput::Impl::TryOpen() {
   std::string error;
   auto stream = backend->Open(options, *context, error);
   if (stream) {
-    context->Prepare(stream->Rate(), stream->BufferFrames());
-    if (!context->resampler->Ok()) {
-      error = "resampler: " + context->resampler->Error();
+    context->Prepare(stream->Rate(), stream->BufferFrames(), stream->SteadyPeriods());
+    if (!context->ConverterOk()) {
+      error = "resampler: " + context->ConverterError();
     } else {
       callbacks.store(0, std::memory_order_relaxed);
       lastCallbackNs.store(NowNs(), std::memory_order_relaxed);
@@ -747,6 +771,10 @@ std::vector<std::string> AudioOutput::CheckOptions(const AudioOptions& options,
   });
   if (found) return {};
   const std::string wanted = "no output device \"" + options.device + "\"";
+  // The other devices are no help to someone who asked for the JACK server.
+  std::string lower = options.device;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "jack") return {wanted + ": no JACK server is running"};
   if (devices.empty()) return {wanted + ": there is none (" + kNoDeviceAtAll + ")"};
   std::vector<std::string> lines{wanted + "; the devices are (--audio N or a part of the name):"};
   lines.insert(lines.end(), devices.begin(), devices.end());

@@ -74,6 +74,7 @@ struct DeviceEntry {
   std::string name;
   bool isDefault;
   unsigned preferredRate;
+  unsigned channels;
 };
 
 std::string ApiLabel(RtAudio::Api api) {
@@ -115,7 +116,7 @@ std::vector<DeviceEntry> DevicesOf(RtAudio::Api api, StreamEvents& log) {
     for (unsigned i = 0; i < count; ++i) {
       RtAudio::DeviceInfo info = rt->getDeviceInfo(i);
       if (info.probed && info.outputChannels > 0)
-        out.push_back({api, i, info.name, info.isDefaultOutput, info.preferredSampleRate});
+        out.push_back({api, i, info.name, info.isDefaultOutput, info.preferredSampleRate, info.outputChannels});
     }
   } catch (const std::exception& e) {
     log.Log(std::string("rtaudio: ") + e.what());
@@ -123,21 +124,41 @@ std::vector<DeviceEntry> DevicesOf(RtAudio::Api api, StreamEvents& log) {
   return out;
 }
 
-std::vector<DeviceEntry> AllDevices(StreamEvents& log) {
-  std::vector<DeviceEntry> all;
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Compiled(RtAudio::Api api) {
   std::vector<RtAudio::Api> compiled;
   RtAudio::getCompiledApi(compiled);
+  return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
+}
+
+std::vector<DeviceEntry> AllDevices(StreamEvents& log) {
+  std::vector<DeviceEntry> all;
   for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
-    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
+    if (!Compiled(api)) continue;
     auto devices = DevicesOf(api, log);
     all.insert(all.end(), devices.begin(), devices.end());
   }
   return all;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// "--audio jack": the running JACK server's output. RtAudio's JACK devices are the server's
+// clients that take sound; the server's own playback ports ("system", its driver's) come
+// first, then the first client with two inputs. The stream's two ports are connected to that
+// device's first two inputs when it starts.
+bool MeansJack(const std::string& wanted) { return Lower(wanted) == "jack"; }
+
+std::optional<DeviceEntry> SelectJack(StreamEvents& log) {
+  if (!Compiled(RtAudio::UNIX_JACK)) return std::nullopt;
+  const auto devices = DevicesOf(RtAudio::UNIX_JACK, log);
+  for (const auto& d : devices)
+    if (d.name == "system" && d.channels >= 2) return d;
+  for (const auto& d : devices)
+    if (d.channels >= 2) return d;
+  return std::nullopt;
 }
 
 // --audio DEVICE: a number from the list, a device's name, "API name", or a part of either.
@@ -181,7 +202,8 @@ class RtStream : public AudioStream {
         rate_(rate),
         name_(ApiLabel(d.api) + " " + d.name),
         system_(SystemName(d.api)),
-        device_(d.name) {}
+        device_(d.name),
+        api_(d.api) {}
 
   ~RtStream() override {
     EventsScope scope(&events_);
@@ -239,6 +261,7 @@ class RtStream : public AudioStream {
   std::string Name() const override { return name_; }
   std::string System() const override { return system_; }
   std::string Device() const override { return device_; }
+  bool SteadyPeriods() const override { return api_ == RtAudio::UNIX_JACK; }
 
  private:
   static int Callback(void* output, void*, unsigned frames, double, RtAudioStreamStatus status,
@@ -262,6 +285,7 @@ class RtStream : public AudioStream {
   std::string name_;
   std::string system_;
   std::string device_;
+  RtAudio::Api api_;
 };
 
 class RtAudioBackend : public AudioBackend {
@@ -285,6 +309,7 @@ class RtAudioBackend : public AudioBackend {
 
   bool Has(const std::string& wanted, StreamEvents& log) override {
     EventsScope scope(&log);
+    if (MeansJack(wanted)) return SelectJack(log).has_value();
     return Select(AllDevices(log), wanted).has_value();
   }
 
@@ -293,7 +318,7 @@ class RtAudioBackend : public AudioBackend {
     EventsScope scope(&events);
     std::vector<DeviceEntry> candidates;
     if (options.mode == AudioOptions::Mode::Named) {
-      auto chosen = Select(AllDevices(events), options.device);
+      auto chosen = MeansJack(options.device) ? SelectJack(events) : Select(AllDevices(events), options.device);
       if (!chosen) {
         error = "no output device \"" + options.device + "\"";
         return nullptr;
