@@ -77,6 +77,16 @@ Bytes ModToMend() {
   return mod;
 }
 
+// A plain song with `tail` after its last pattern, where the names block would be.
+Bytes SongWithTail(const std::string& tail) {
+  song::Song s;
+  s.Patterns.slots[0] = std::make_unique<song::Pattern>();
+  s.Patterns.PatternCount = 1;
+  Bytes bytes = song::WriteModule(s);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
 Bytes Sbi(size_t size, size_t nameLength) {
   Bytes sbi(size, 0);
   sbi[0] = 'S', sbi[1] = 'B', sbi[2] = 'I', sbi[3] = 0x1A;
@@ -97,6 +107,9 @@ std::vector<LibraryText> Cases() {
     cases.push_back(FromBytes("bad module " + entry.path().filename().string(), FileKind::Song, ReadBytes(entry.path())));
   }
   cases.push_back(FromBytes("song to mend", FileKind::Song, SongToMend()));
+  cases.push_back(FromBytes("bytes after the last pattern", FileKind::Song, SongWithTail("0123456789")));
+  cases.push_back(FromBytes("a names block cut short", FileKind::Song, SongWithTail("FnKn" + std::string(5, ' '))));
+  cases.push_back(FromBytes("bytes after the names block", FileKind::Song, SongWithTail("FnKn" + std::string(34 + 3, ' '))));
   cases.push_back(Special("missing song", FileKind::Song, "missing"));
   cases.push_back(Special("a directory as a song", FileKind::Song, "directory"));
   cases.push_back(Special("a FIFO as a song", FileKind::Song, "fifo"));
@@ -107,6 +120,8 @@ std::vector<LibraryText> Cases() {
   cases.push_back(FromBytes("MOD of song length 0", FileKind::Mod, Mod("M.K.", 0, 0, 1)));
   cases.push_back(FromBytes("MOD cut short", FileKind::Mod, Mod("8CHN", 1, 3, 1)));
   cases.push_back(FromBytes("MOD to mend", FileKind::Mod, ModToMend()));
+  cases.push_back(FromBytes("FLT8 naming an odd pattern", FileKind::Mod, Mod("FLT8", 1, 1, 2)));
+  cases.push_back(FromBytes("FLT8 cut short", FileKind::Mod, Mod("FLT8", 1, 2, 1)));
   cases.push_back(Special("missing MOD", FileKind::Mod, "missing"));
   const fs::path corpus = fs::path(FENNICK_SHARED_DIR) / "mod-corpus" / "bad";
   if (fs::is_directory(corpus)) {
