@@ -68,9 +68,9 @@ void LiveEditing(benchmark::State& state) {
     auto tracker = std::make_unique<Tracker>(machine);
     Tracker& t = *tracker;
     shell::StartUp(t, shell::StartOptions{false, std::nullopt});
-    std::string error;
-    if (!shell::LoadModuleFile(t, std::string(FENNICK_EXAMPLES_DIR) + "/songs/night_drive.fnk", error)) {
-      state.SkipWithError(error.c_str());
+    shell::LoadFailure failure;
+    if (!shell::LoadModuleFile(t, std::string(FENNICK_EXAMPLES_DIR) + "/songs/night_drive.fnk", failure)) {
+      state.SkipWithError(failure.Line().c_str());
       return;
     }
     // Each frame's work, keyed by the frame it falls in.

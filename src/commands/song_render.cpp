@@ -236,7 +236,10 @@ RenderResult RenderSong(const RenderOptions& options, RenderSink& sink,
   Tracker& t = *tracker;
   try {
     shell::StartUp(t, shell::StartOptions{false, std::nullopt});
-    if (!shell::LoadModuleFile(t, options.songPath, result.error, &result.warnings)) return result;
+    if (shell::LoadFailure failure; !shell::LoadModuleFile(t, options.songPath, failure, &result.warnings)) {
+      result.error = failure.Line();
+      return result;
+    }
     for (int channel : options.mute) {
       if (channel >= 0 && channel < 9 && t.replay.ChannelEnabled[static_cast<size_t>(channel)] == 1) {
         replay::ToggleVoice(t, channel);

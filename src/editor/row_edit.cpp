@@ -88,7 +88,7 @@ bool TransposeNotes(EditorContext& t, int semitones) {
       const std::string where = std::string(song::NoteNames[static_cast<size_t>(note)]) + " (row " +
                                 std::to_string(r) + ", voice " + std::to_string(c + 1) + ") would go " +
                                 (moved < 1 ? "below C-1" : "above B-3");
-      widgets::ShowMessageAndWait(t.machine, "Not transposed: " + where + " - press a key");
+      widgets::ShowMessageAndWait(t.machine, {"Not transposed", "", {where}});
       PlaceEditCursor(t);
       return false;
     }

@@ -24,22 +24,11 @@ namespace {
 
 constexpr int kFileNameLength = 40;
 
-// "<lead><name>: <reason>" in the prompt line's width, the name shortened in its middle; when
-// not even a part of the name would fit, the reason alone.
-std::string PromptLineMessage(std::string_view lead, std::string_view name, const std::string& reason) {
-  constexpr size_t kShortestNamePart = 4;  // "a...b" or so is still worth showing
-  const std::string tail = ": " + reason;
-  if (lead.size() + tail.size() + kShortestNamePart + 3 <= static_cast<size_t>(kPromptWidth)) {
-    return widgets::FitMessage(lead, name, tail, kPromptWidth);
-  }
-  std::string alone = reason.substr(0, kPromptWidth);
-  if (!alone.empty() && alone[0] >= 'a' && alone[0] <= 'z') alone[0] = static_cast<char>(alone[0] - 'a' + 'A');
-  return alone;
-}
-
 // The name typed on the prompt line (light grey, up to 40 characters); false after Esc or an
 // empty entry.
 bool TypeFileName(InstrumentsContext& t, std::string& typed) {
+  // The field is narrower than the line: whatever stood there (a note name) goes first.
+  BlankPromptLine(t);
   auto& con = t.Con();
   con.ConsoleGoto(kPromptColumn, kPromptRow);
   con.SetTextColour(7);
@@ -55,9 +44,10 @@ void SaveInstrumentFile(InstrumentsContext& t) {
   // The typed name stays on the prompt line until it is next blanked.
   const auto format = song::SaveFormatForName(typed);
   const std::vector<uint8_t> bytes = song::WriteInstrument(format, t.maker.EditBuffer, t.maker.NameBuffer);
-  const int code = t.Files().WriteFileSafely(platform::TypedNameToPath(typed), bytes);
+  const std::string path = platform::TypedNameToPath(typed);
+  const int code = t.Files().WriteFileSafely(path, bytes);
   if (code != platform::dos_error::kNone) {
-    ShowPromptMessage(t, PromptLineMessage("Cannot save ", typed, platform::DosErrorText(code)));
+    ShowPromptMessage(t, {"Cannot save", path, {platform::DosErrorText(code)}});
   } else {
     ShowPromptMessage(t, widgets::SavedMessage(typed, bytes.size(), kPromptWidth), false);
   }
@@ -98,16 +88,16 @@ void LoadInstrumentFile(InstrumentsContext& t) {
   t.Con().SetTextColour(7);
   t.Con().SetTextBackground(0);
   if (!chosen) return;
-  const std::string shownName = platform::Utf8ToCp437(path);
+  // Said as a song load says it: the file, then why.
   std::vector<uint8_t> bytes;
   const int code = t.Files().ReadWholeFile(path, kInstrumentReadLimit, bytes);
   if (code != platform::dos_error::kNone) {
-    ShowPromptMessage(t, PromptLineMessage("Cannot load ", shownName, platform::DosErrorText(code)));
+    ShowPromptMessage(t, {"", path, {"cannot read: " + platform::DosErrorText(code)}});
     return;
   }
   const song::InstrumentReadResult read = song::ReadInstrumentFile(bytes);
   if (!read.Ok()) {
-    ShowPromptMessage(t, PromptLineMessage("Cannot load ", shownName, read.reason));
+    ShowPromptMessage(t, {"", path, {read.reason}});
     return;
   }
   t.maker.EditBuffer = read.contents.instrument;
@@ -115,6 +105,7 @@ void LoadInstrumentFile(InstrumentsContext& t) {
   t.maker.Values = song::UnpackParams(t.maker.EditBuffer);
   ShowAllParams(t);
   SendInstrument(t);
+  if (!read.contents.warnings.empty()) ShowPromptMessage(t, {"Mended", path, read.contents.warnings});
 }
 
 }  // namespace fennick::instruments

@@ -164,6 +164,12 @@ void ShowNoteName(InstrumentsContext& t, std::string_view name) {
   t.Con().ConsoleWrite(name);
 }
 
+void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message) {
+  widgets::ShowMessageAndWait(t.machine, message, widgets::MessagePlace{kPromptColumn, kPromptRow, kPromptWidth, true});
+  Normal(t);
+  t.maker.PromptHoldsMessage = true;
+}
+
 void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep) {
   BlankPromptLine(t);
   auto& con = t.Con();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "widgets/message_line.h"
+
 namespace fennick::instruments {
 
 struct InstrumentsContext;
@@ -45,8 +47,12 @@ void BlankPromptLine(InstrumentsContext& t);
 // A note name (three characters) at the start of the prompt line; a failure message shown there
 // is blanked first.
 void ShowNoteName(InstrumentsContext& t, std::string_view name);
-// One line saying what failed (code page 437, at most 47 characters), with a beep (or, for what
-// went well, without). It stays until the prompt line is next blanked or a note name replaces it.
-void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep = true);
+// What failed or was mended, on the prompt line by the message line's rule in its 47 columns:
+// the lines before the last each wait for a key; the last stays, with no key asked for, until
+// the prompt line is next blanked or a note name replaces it.
+void ShowPromptMessage(InstrumentsContext& t, const widgets::Message& message);
+// One line the maker composed itself (what went well: "Saved x.ins, 27 bytes"; code page 437,
+// at most 47 characters), with a beep or without, standing as the last line of a message does.
+void ShowPromptMessage(InstrumentsContext& t, std::string_view message, bool beep);
 
 }  // namespace fennick::instruments

@@ -23,10 +23,9 @@ namespace {
 
 constexpr int kFileNameLength = 60;
 
-// A failed save costs nothing but the file: one line naming the reason, a beep, a key.
-void ReportFailedSave(Tracker& t, const std::string& typedName, int code) {
-  widgets::ShowMessageAndWait(
-      t.machine, widgets::FitMessage("Cannot save ", typedName, ": " + platform::DosErrorText(code) + " - press a key"));
+// A failed save costs nothing but the file: the name and the reason, a beep, a key.
+void ReportFailedSave(Tracker& t, const std::string& path, const std::string& reason) {
+  widgets::ShowMessageAndWait(t.machine, {"Cannot save", path, {reason}});
 }
 
 constexpr std::size_t kNothingSaved = static_cast<std::size_t>(-1);
@@ -66,7 +65,7 @@ void SaveModule(Tracker& t) {
     const std::string path = platform::TypedNameToPath(name);
     int code = t.Files().WriteFileSafely(path, image);
     if (code != platform::dos_error::kNone) {
-      ReportFailedSave(t, name, code);
+      ReportFailedSave(t, path, platform::DosErrorText(code));
     } else {
       SongIsFile(t, path);
       saved = image.size();
@@ -87,15 +86,11 @@ void SaveCompressed(Tracker& t) {
   if (AskFileName(t, name)) {
     editor::StoreWorkPattern(t);
     const song::CompressedWriteResult packed = song::WriteCompressed(t.song, SwitchedOnChannels(t.replay));
+    const std::string path = platform::TypedNameToPath(name);
     if (!packed.Ok()) {
-      // The writer's reason is too long for the row: the size says it.
-      widgets::ShowMessageAndWait(
-          t.machine, widgets::FitMessage("Cannot save ", name,
-                                         ": would be " + std::to_string(packed.contents.size) + " bytes, over " +
-                                             std::to_string(song::kCompressedBufferSize) + " - press a key"));
-    } else if (int code = t.Files().WriteFileSafely(platform::TypedNameToPath(name), packed.contents.bytes);
-               code != platform::dos_error::kNone) {
-      ReportFailedSave(t, name, code);
+      ReportFailedSave(t, path, packed.reason);
+    } else if (int code = t.Files().WriteFileSafely(path, packed.contents.bytes); code != platform::dos_error::kNone) {
+      ReportFailedSave(t, path, platform::DosErrorText(code));
     } else {
       saved = packed.contents.bytes.size();
     }

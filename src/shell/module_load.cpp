@@ -3,7 +3,6 @@
 
 #include "editor/pattern_view.h"
 #include "editor/status_display.h"
-#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "replay/frame_clock.h"
 #include "shell/document.h"
@@ -26,34 +25,37 @@ void AfterLoad(Tracker& t, bool timerFromSong) {
   editor::PlaceEditCursor(t);
 }
 
-bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+namespace {
+
+bool Refuse(LoadFailure& failure, const std::string& path, std::string reason) {
+  failure = LoadFailure{path, std::move(reason)};
+  return false;
+}
+
+std::string CannotRead(int code) { return "cannot read: " + platform::DosErrorText(code); }
+
+}  // namespace
+
+bool LoadModuleFile(Tracker& t, const std::string& path, LoadFailure& failure, std::vector<std::string>* warnings) {
   std::vector<uint8_t> bytes;
   if (int code = t.Files().ReadWholeFile(path, song::kLargestModuleBytes, bytes); code != 0) {
-    error = path + ": cannot read: " + platform::DosErrorText(code);
-    return false;
+    return Refuse(failure, path, CannotRead(code));
   }
   song::FormatResult<song::ModuleLoaded> loaded = song::LoadModule(bytes, t.song);
-  if (!loaded.Ok()) {
-    error = path + ": " + loaded.reason;
-    return false;
-  }
+  if (!loaded.Ok()) return Refuse(failure, path, std::move(loaded.reason));
   AfterLoad(t, loaded.contents.hasFrameRate);
   SongIsFile(t, path);
   if (warnings) *warnings = std::move(loaded.contents.warnings);
   return true;
 }
 
-bool ImportModFile(Tracker& t, const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+bool ImportModFile(Tracker& t, const std::string& path, LoadFailure& failure, std::vector<std::string>* warnings) {
   std::vector<uint8_t> bytes;
   if (int code = t.Files().ReadWholeFile(path, song::kLargestModPrefix, bytes); code != 0) {
-    error = path + ": cannot read: " + platform::DosErrorText(code);
-    return false;
+    return Refuse(failure, path, CannotRead(code));
   }
   song::AmigaModImport imported = song::ImportAmigaMod(bytes, t.song);
-  if (!imported.Ok()) {
-    error = imported.reason == song::kBadModFormat ? imported.reason : path + ": " + imported.reason;
-    return false;
-  }
+  if (!imported.Ok()) return Refuse(failure, path, std::move(imported.reason));
   AfterLoad(t, false);
   if (warnings) *warnings = std::move(imported.contents.warnings);
   return true;
@@ -61,46 +63,40 @@ bool ImportModFile(Tracker& t, const std::string& path, std::string& error, std:
 
 namespace {
 
-// A failed load: the file's name and the reason on the message row, then a key. Paths are
-// UTF-8; the screen shows code page 437.
-void ReportLoadFailure(Tracker& t, const std::string& path, const std::string& error) {
-  const std::string name = platform::Utf8ToCp437(path);
-  const std::string reason = platform::Utf8ToCp437(error.substr(path.size()));
-  widgets::ShowMessageAndWait(t.machine, widgets::FitMessage("", name, reason + " - press a key"));
+// A failed load on the message line: the file's name and the reason, then a key.
+void ReportLoadFailure(Tracker& t, const LoadFailure& failure) {
+  // The tracker's own words for a file that is not a MOD at all stay first on the row, as they
+  // always have; the file follows them.
+  if (failure.reason == song::kBadModFormat) {
+    widgets::ShowMessageAndWait(t.machine, {failure.reason, failure.path, {}});
+  } else {
+    widgets::ShowMessageAndWait(t.machine, {"", failure.path, {failure.reason}});
+  }
 }
 
 }  // namespace
 
 bool ImportModAndReport(Tracker& t, const std::string& path) {
-  std::string error;
+  LoadFailure failure;
   std::vector<std::string> warnings;
-  const bool imported = ImportModFile(t, path, error, &warnings);
-  if (!imported && error == song::kBadModFormat) {
-    // The message the tracker has always given for a file that is not a MOD at all.
-    auto& con = t.Con();
-    con.ConsoleGoto(1, 4);
-    con.ConsoleWrite(std::string(song::kBadModFormat) + std::string(37, ' ') + "\a");
-    editor::PlaceEditCursor(t);
-    t.Keys().ReadKey();
-    con.ConsoleGoto(1, 4);
-    con.ConsoleWrite(std::string(52, ' '));
-  } else if (!imported) {
-    ReportLoadFailure(t, path, error);
+  const bool imported = ImportModFile(t, path, failure, &warnings);
+  if (!imported) {
+    ReportLoadFailure(t, failure);
   } else if (!warnings.empty()) {
-    widgets::ShowMessagesAndWait(t.machine, "Imported", warnings);
+    widgets::ShowMessageAndWait(t.machine, {"Imported", path, warnings});
   }
   editor::PlaceEditCursor(t);
   return imported;
 }
 
 bool LoadModuleAndReport(Tracker& t, const std::string& path) {
-  std::string error;
+  LoadFailure failure;
   std::vector<std::string> warnings;
-  const bool loaded = LoadModuleFile(t, path, error, &warnings);
+  const bool loaded = LoadModuleFile(t, path, failure, &warnings);
   if (!loaded) {
-    ReportLoadFailure(t, path, error);
+    ReportLoadFailure(t, failure);
   } else if (!warnings.empty()) {
-    widgets::ShowMessagesAndWait(t.machine, "Mended", warnings);
+    widgets::ShowMessageAndWait(t.machine, {"Mended", path, warnings});
   }
   editor::PlaceEditCursor(t);
   return loaded;

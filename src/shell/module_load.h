@@ -12,11 +12,20 @@ struct Tracker;
 
 namespace fennick::shell {
 
+// Why a file could not be used, as values: the file as it was named (UTF-8) and the reason in
+// the words of the library that refused it (or of the system that could not read it).
+struct LoadFailure {
+  std::string path;
+  std::string reason;
+  // "PATH: REASON", for a line on the command line's stderr.
+  std::string Line() const { return path + ": " + reason; }
+};
+
 // Reads at most the largest module there can be and checks all of it first; on success
 // replaces the song and runs AfterLoad, and returns true. On failure the song in memory is
-// untouched and `error` is one line naming the file and the reason. `warnings` (if given)
-// receives what was mended on the way, one sentence each (without the file name).
-bool LoadModuleFile(Tracker& t, const std::string& path, std::string& error,
+// untouched and `failure` says which file and why. `warnings` (if given) receives what was
+// mended on the way, one sentence each (without the file name).
+bool LoadModuleFile(Tracker& t, const std::string& path, LoadFailure& failure,
                     std::vector<std::string>* warnings = nullptr);
 
 // What follows every load or import that replaced the song: pattern 0 in the editor from row 0,
@@ -27,9 +36,9 @@ void AfterLoad(Tracker& t, bool timerFromSong);
 // Ctrl-L once a file is chosen, and `fennick import`: the patterns, song length and order list
 // of a 4- or 8-channel MOD replace the song's (instruments, names, restart position and frame
 // rate stay), then AfterLoad. The whole file is checked first; a refused one leaves the song as
-// it was, with `error` naming the file and the reason (exactly "Bad file format!" for a wrong
-// signature, as the message line shows it).
-bool ImportModFile(Tracker& t, const std::string& path, std::string& error,
+// it was, with `failure` naming the file and the reason (exactly song::kBadModFormat for a
+// wrong signature).
+bool ImportModFile(Tracker& t, const std::string& path, LoadFailure& failure,
                    std::vector<std::string>* warnings = nullptr);
 // The same, saying on the message line what was refused or mended.
 bool ImportModAndReport(Tracker& t, const std::string& path);

@@ -60,17 +60,17 @@ std::string Said(const std::string& path, const std::vector<std::string>& warnin
 TrackerImport ImportInATracker(const std::string& mod, const std::string* instrumentsFrom) {
   TrackerImport r;
   StartedTracker s;
-  std::string error;
+  shell::LoadFailure failure;
   std::vector<std::string> warnings;
   if (instrumentsFrom) {
     StartedTracker from;
-    if (!shell::LoadModuleFile(*from.tracker, *instrumentsFrom, error, &warnings)) return r;
+    if (!shell::LoadModuleFile(*from.tracker, *instrumentsFrom, failure, &warnings)) return r;
     r.said += Said(*instrumentsFrom, warnings);
     s.tracker->song.Instruments = from.tracker->song.Instruments;
     s.tracker->song.InstrumentNames = from.tracker->song.InstrumentNames;
     s.tracker->song.FrameRate = from.tracker->song.FrameRate;
   }
-  if (!shell::ImportModFile(*s.tracker, mod, error, &warnings)) return r;
+  if (!shell::ImportModFile(*s.tracker, mod, failure, &warnings)) return r;
   r.said += Said(mod, warnings);
   r.image = song::WriteModule(s.tracker->song);
   return r;
@@ -122,8 +122,8 @@ TEST(FileCommands, CompressWritesWhatCtrlSWritesAfterTheLoadAndTheVoicesOff) {
   for (const auto& entry : fs::directory_iterator(songs)) {
     for (const std::vector<int>& mute : mutes) {
       StartedTracker s;
-      std::string error;
-      ASSERT_TRUE(shell::LoadModuleFile(*s.tracker, entry.path().string(), error)) << error;
+      shell::LoadFailure failure;
+      ASSERT_TRUE(shell::LoadModuleFile(*s.tracker, entry.path().string(), failure)) << failure.Line();
       std::string list;
       for (int channel : mute) {
         replay::ToggleVoice(*s.tracker, channel);

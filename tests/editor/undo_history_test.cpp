@@ -282,8 +282,8 @@ TEST(Undo, ALoadIsOneStepWithTheOldNameAndSavedState) {
   h.Key(kSpace).Type("w").Run();  // an unsaved edit of the first song
   // What Alt-L does once a file is chosen, as one command.
   editor::BeginSongChange(h.tracker);
-  std::string error;
-  ASSERT_TRUE(shell::LoadModuleFile(h.tracker, dir / "second.fnk", error));
+  shell::LoadFailure failure;
+  ASSERT_TRUE(shell::LoadModuleFile(h.tracker, dir / "second.fnk", failure));
   editor::EndSongChange(h.tracker);
   EXPECT_EQ(h.tracker.history.DocumentName(), "second.fnk");
   EXPECT_FALSE(h.tracker.history.Modified());

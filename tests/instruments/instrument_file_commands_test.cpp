@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "song/instrument_params.h"
 #include "support/harness.h"
+#include "support/message_lines.h"
 
 namespace fennick {
 namespace {
@@ -138,6 +139,15 @@ TEST_F(InstrumentFileTest, AFailedSaveSaysWhyOnThePromptLineAndChangesNothing) {
   EXPECT_EQ(h.Text(20, 3, 49), "C-2" + std::string(44, ' '));
 }
 
+TEST_F(InstrumentFileTest, ANameTypedAfterAFailureStandsOnABlankPromptLine) {
+  Open();
+  Save("no-such-folder/a-sound-with-a-long-name.ins");
+  ASSERT_EQ(h.Text(20, 45, 49), "found") << h.Text(20, 3, 49);  // the message fills the line
+  h.Ext(key::kAltS).Type("abc").Run();
+  EXPECT_EQ(h.Text(20, 3, 49), "abc" + std::string(44, ' '));
+  h.Key(key::kEsc).Run();
+}
+
 TEST_F(InstrumentFileTest, LoadingReplacesTheWorkingCopiesAndSendsThemButNotTheSong) {
   const Instrument piano{{0x31, 0x21, 0x01, 0xF2, 0xF3, 0x35, 0x16, 0x00, 0x01, 0x4F, 0x00}};
   Write("piano.ins", OurFile(piano, 20, "Grand piano    "));
@@ -150,7 +160,10 @@ TEST_F(InstrumentFileTest, LoadingReplacesTheWorkingCopiesAndSendsThemButNotTheS
   EXPECT_EQ(h.Text(16, 30, 31), "24") << "feedback from the whole of bits 7-1";
   EXPECT_EQ(h.tracker.replay.OplShadow[0xC0], 0x31);
   EXPECT_EQ(h.tracker.replay.OplShadow[0x43], 0x00);
-  EXPECT_EQ(h.Text(20, 3, 49), std::string(47, ' ')) << "sending blanked the prompt line";
+  // What the load mended is said on the prompt line, the file named.
+  const auto mended = testing::TakeApart(testing::ReadMessageLines(h, 20, 3, 49, true), "Mended", "");
+  EXPECT_TRUE(testing::ShowsName(mended.head.substr(7), PathOf("piano.ins"))) << mended.head;
+  EXPECT_EQ(mended.words, "name length 20 taken as 16");
   EXPECT_EQ(h.tracker.song.InstrumentNumber(1), song::DefaultInstrument);
   h.Key(key::kEsc).Run();
   EXPECT_EQ(h.tracker.song.InstrumentNumber(1), piano) << "stored unchanged on leaving";
@@ -175,23 +188,20 @@ TEST_F(InstrumentFileTest, AFileThatCannotBeUsedIsRefusedAndLeavesEverythingAsIt
   };
   // A file removed while the requester shows it.
   Write("missing.ins", Bytes(27, 0));
-  for (Case c : {Case{"short.ins", "File too short: 26 bytes, needs 27"},
+  for (Case c : {Case{"short.ins", "file too short: 26 bytes, needs 27"},
                  Case{"short.sbi", "SBI file too short: 40 bytes, needs 47"},
-                 Case{"missing.ins", "missing.ins: file not found"}}) {
+                 Case{"missing.ins", "cannot read: file not found"}}) {
     const int bells = h.host.Bells();
     h.host.ClearOplWrites();
     const std::string typed = c.typed;
     Load(c.typed, [&] {
       if (typed == "missing.ins") fs::remove(PathOf(typed));
     });
-    // The requester gives the full path; the line keeps the file's own name and the reason.
-    const std::string line = h.Text(20, 3, 49);
-    if (typed == "missing.ins") {
-      EXPECT_EQ(line.rfind("Cannot load /", 0), 0u) << line;
-      EXPECT_NE(line.find(c.message), std::string::npos) << line;
-    } else {
-      EXPECT_EQ(line, c.message + std::string(47 - std::string(c.message).size(), ' '));
-    }
+    // The requester gives the full path: the lines keep its start, the file's own name and the
+    // whole reason.
+    const auto parts = testing::TakeApart(testing::ReadMessageLines(h, 20, 3, 49, true), "", "");
+    EXPECT_TRUE(testing::ShowsName(parts.head, PathOf(typed))) << parts.head;
+    EXPECT_EQ(parts.words, c.message);
     EXPECT_EQ(h.host.Bells(), bells + 1);
     EXPECT_EQ(Maker().EditBuffer, maker.EditBuffer);
     EXPECT_EQ(Maker().NameBuffer, maker.NameBuffer);

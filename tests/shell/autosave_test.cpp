@@ -182,7 +182,7 @@ TEST_F(Autosave, AFailedWriteIsSaidOnceWithoutWaitingForAKey) {
   store.failure = shell::RecoveryFailure{"/home/me/.local/state/fennick/untitled.fnk", "disk full"};
   h.Ext(kDown).Run();
   // Fitted into the columns every other prompt blanks, the path shortened in its middle.
-  EXPECT_EQ(h.Text(4, 1, 70), "Autosave failed: /home/me/.local/...untitled.fnk: disk full, retrying ");
+  EXPECT_EQ(h.Text(4, 1, 70), "Autosave failed: /home/me/.local.../untitled.fnk: disk full, retrying ");
   EXPECT_EQ(h.host.Bells(), bells + 1);
   h.Type("w").Ext(kDown).Run();  // the keys work on: it did not wait
   EXPECT_EQ(h.tracker.editor.WorkPattern.At(2, 0).note, 15);

@@ -15,6 +15,7 @@
 #include "song/compressed_file.h"
 #include "song/module_file.h"
 #include "support/harness.h"
+#include "support/message_lines.h"
 
 namespace fennick {
 namespace {
@@ -83,12 +84,14 @@ TEST_F(CompressedSaveTest, ASongTooLargeForTheCompressedFormIsRefusedWithItsSize
   h.tracker.editor.WorkPattern = s.Patterns[0];
   const auto before = song::WriteModule(s);
   h.Key(key::kCtrlS).Type(PathOf("big.cfnk")).Key(key::kEnter).Run();
-  const std::string row = h.Row(4);
-  EXPECT_NE(row.find("Cannot save "), std::string::npos) << row;
-  EXPECT_NE(row.find("65527"), std::string::npos) << row;
-  EXPECT_NE(row.find("press a key"), std::string::npos) << row;
   EXPECT_EQ(h.host.Bells(), 1);
-  h.Key(key::kEsc).Run();
+  // The writer's whole reason, over as many lines as it takes.
+  const auto parts = testing::TakeApart(testing::ReadMessageLines(h), "Cannot save");
+  EXPECT_EQ(parts.head.rfind("Cannot save /", 0), 0u) << parts.head;
+  EXPECT_TRUE(parts.promptOnEveryLine);
+  EXPECT_EQ(parts.words, song::WriteCompressed(s).reason);
+  EXPECT_NE(parts.words.find("65527"), std::string::npos) << parts.words;
+  EXPECT_EQ(h.Row(4), std::string(80, ' '));
   EXPECT_FALSE(fs::exists(PathOf("big.cfnk")));
   EXPECT_EQ(song::WriteModule(s), before);
 }

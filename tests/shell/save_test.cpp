@@ -234,7 +234,7 @@ TEST_F(SaveTest, ALongNameIsShortenedInTheMessage) {
   // The name loses its middle; its start, its own last part and the whole reason stay.
   const std::string base = name.substr(name.rfind('/') + 1);
   EXPECT_EQ(row.substr(0, 14), "Cannot save " + name.substr(0, 2)) << row;
-  EXPECT_NE(row.find("..." + base + ": path not found"), std::string::npos) << row;
+  EXPECT_NE(row.find(".../" + base + ": path not found"), std::string::npos) << row;
   EXPECT_EQ(row.substr(row.find_last_not_of(' ') - 32, 33), "nnn: path not found - press a key") << row;
   h.Key(key::kEsc).Run();
 }

@@ -196,7 +196,7 @@ TEST(StartWithSong, WhatTheLoadMendedIsSaid) {
   { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())); }
   testing::Harness h;
   h.Boot(false, path);
-  EXPECT_NE(h.Row(4).find("Mended: song length 0 raised to 1"), std::string::npos) << h.Row(4);
+  EXPECT_EQ(h.Row(4).find("Mended " + path + ": song length 0 raised to 1 - press a key"), 0u) << h.Row(4);
   h.Key(' ').Run();
   EXPECT_EQ(h.tracker.song.SongLength, 1);
   EXPECT_EQ(h.tracker.editor.WorkPattern.At(0, 0).note, 13);

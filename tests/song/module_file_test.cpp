@@ -386,8 +386,8 @@ TEST_F(LoadModuleFileTest, ASuccessfulLoadShowsPattern0FromRow0AndProgramsTheTim
   const std::string path = Write("song.fnk", song::WriteModule(s));
   f.t.editor.CurrentPattern = 0;
   f.t.editor.CursorRow = 20;
-  std::string error;
-  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, error)) << error;
+  shell::LoadFailure failure;
+  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, failure)) << failure.Line();
   EXPECT_EQ(f.t.editor.CurrentPattern, 0);
   EXPECT_EQ(f.t.editor.CursorRow, 0);
   EXPECT_EQ(f.t.editor.WorkPattern, s.Patterns[0]);
@@ -401,9 +401,9 @@ TEST_F(LoadModuleFileTest, ARateBelow19IsRaisedStoredAndSaid) {
   s.FrameRate = 5;
   s.OrderList.fill(0);
   const std::string path = Write("slow.fnk", song::WriteModule(s));
-  std::string error;
+  shell::LoadFailure failure;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, error, &warnings)) << error;
+  ASSERT_TRUE(shell::LoadModuleFile(f.t, path, failure, &warnings)) << failure.Line();
   EXPECT_EQ(f.t.song.FrameRate, 19);
   EXPECT_EQ(f.machine.TimerDivisor(), 62798u);
   ASSERT_EQ(warnings.size(), 1u);
@@ -420,9 +420,10 @@ TEST_F(LoadModuleFileTest, ARefusedOrMissingFileLeavesTheSongAndTheTimerAsTheyWe
   const Bytes truncated = Cut(1103 + 100);
   const std::string cases[] = {Write("cut.fnk", truncated), (dir / "missing.fnk").string(), dir.string()};
   for (const std::string& path : cases) {
-    std::string error;
-    EXPECT_FALSE(shell::LoadModuleFile(f.t, path, error));
-    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    shell::LoadFailure failure;
+    EXPECT_FALSE(shell::LoadModuleFile(f.t, path, failure));
+    EXPECT_EQ(failure.path, path);
+    EXPECT_FALSE(failure.reason.empty());
     EXPECT_EQ(f.t.song.PatternCount(), 2);
     EXPECT_EQ(f.t.song.Patterns[1].At(2, 2), (song::PatternCell{4, 4, 4, 4, 4}));
     EXPECT_EQ(f.t.song.InstrumentNumber(3)[0], 0x0B);

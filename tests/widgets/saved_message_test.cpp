@@ -20,7 +20,7 @@ TEST(SavedMessage, NameAsTypedAndShortenedInItsMiddleToFit) {
   const std::string path = "/home/user/" + std::string(80, 'd') + "/song.fnk";
   const std::string fitted = SavedMessage(path, 3983, 47);
   EXPECT_EQ(fitted.size(), 47u);
-  EXPECT_EQ(fitted.substr(fitted.size() - 24), "...song.fnk, 3 983 bytes") << fitted;
+  EXPECT_EQ(fitted.substr(fitted.size() - 25), ".../song.fnk, 3 983 bytes") << fitted;
 }
 
 }  // namespace
