@@ -92,9 +92,16 @@ void OrderListPage::DrawStatus() {
 void OrderListPage::DrawCell(int position) {
   const int row = kFirstGridRow + position / kPerRow;
   const int column = kFirstCellColumn + (position % kPerRow) * kCellWidth - 1;
-  std::string text = " " + Hex2(t_.song.OrderList[static_cast<size_t>(position)]) + " ";
-  if (position == t_.song.RestartPosition) text[0] = kRestartMark;
-  if (position == cursor_ && pending_ >= 0) text = " " + Hex2(pending_).substr(1) + "_ ";
+  // Built in place: GCC 12 at -O3 takes the concatenation of short temporaries for an
+  // overlapping copy and warns.
+  char cell[5];
+  if (position == cursor_ && pending_ >= 0) {
+    std::snprintf(cell, sizeof cell, " %X_ ", pending_ & 0x0F);
+  } else {
+    std::snprintf(cell, sizeof cell, " %02X ", t_.song.OrderList[static_cast<size_t>(position)] & 0xFF);
+    if (position == t_.song.RestartPosition) cell[0] = kRestartMark;
+  }
+  const std::string text = cell;
   uint8_t attribute = position < t_.song.SongLength ? kInSong : kBeyond;
   if (LivePlaying(t_) && position == shownPlaying_) attribute = kPlaying;
   if (position == cursor_) attribute = kCursor;

@@ -127,7 +127,8 @@ TEST(FileCommands, CompressWritesWhatCtrlSWritesAfterTheLoadAndTheVoicesOff) {
       std::string list;
       for (int channel : mute) {
         replay::ToggleVoice(*s.tracker, channel);
-        list += (list.empty() ? "" : ",") + std::to_string(channel + 1);
+        if (!list.empty()) list += ',';
+        list += std::to_string(channel + 1);
       }
       const Bytes expected = song::WriteCompressed(s.tracker->song, shell::SwitchedOnChannels(s.tracker->replay)).contents.bytes;
       std::vector<std::string> args{"compress", entry.path().string(), out};

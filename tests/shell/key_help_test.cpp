@@ -80,7 +80,8 @@ TEST(KeyHelp, TheQuickHelpsSecondPageListsEveryAddedKeyAndEverySecondKey) {
   for (const auto& help : shell::MainScreenKeys().keys) {
     const bool added = std::any_of(help.codes.begin(), help.codes.end(),
                                    [](KeyEvent k) { return !shell::IsOriginalKey(k); });
-    const std::string line = " " + std::string(help.keys) + " ";
+    std::string line = " ";
+    line.append(help.keys).append(" ");
     EXPECT_EQ(page.find(line) != std::string::npos, added) << help.keys;
   }
   for (const auto& second : host::SecondKeys()) {
