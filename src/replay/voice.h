@@ -41,7 +41,7 @@ static_assert(NoteTable[1] == 0x2957 && NoteTable[36] == 0x3287);
 inline constexpr int FrequencyBlock(uint16_t word) { return (word >> 10) & 7; }
 inline constexpr int FrequencyNumber(uint16_t word) { return word & 0x3FF; }
 
-// 63 - (63 - level) * MasterVolume / 64, in the byte and word widths of the original routine.
+// 63 - (63 - level) * MasterVolume / 64, in the byte and word widths the player has always used.
 uint8_t ScaleLevel(const ReplayContext& t, uint8_t level);
 void SetVoiceLevels(ReplayContext& t, int channel, uint8_t modulator, uint8_t carrier);
 // Writes the eleven bytes into the channel's registers (cutting a sounding note) and records the

@@ -44,7 +44,7 @@ std::string KeysOf(KeyEvent code) {
 
 }  // namespace
 
-bool IsOriginalKey(KeyEvent k) {
+bool IsClassicKey(KeyEvent k) {
   if (k.IsExtended()) {
     const uint8_t s = k.scan;
     if (s >= key::kF1 && s <= key::kF9) return true;
@@ -68,7 +68,7 @@ std::vector<std::string> AddedKeysPage(const std::vector<platform::SecondKeyWord
   std::vector<std::string> lines;
   lines.push_back(Line("                 - KEYS FENNICK ADDS -   PgUp: back, any other key: close"));
   for (const auto& help : MainScreenKeys().keys) {
-    const bool added = std::any_of(help.codes.begin(), help.codes.end(), [](KeyEvent k) { return !IsOriginalKey(k); });
+    const bool added = std::any_of(help.codes.begin(), help.codes.end(), [](KeyEvent k) { return !IsClassicKey(k); });
     if (!added) continue;
     std::string keys(help.keys);
     keys.resize(std::max(kKeysWidth, keys.size() + 1), ' ');

@@ -192,7 +192,7 @@ void JumpKey(Tracker& t) {
 
 void ToggleVoiceKey(Tracker& t, KeyEvent k) { replay::ToggleVoice(t, k.scan - key::kAlt1); }
 
-// ---- commands added to the original's keys
+// ---- commands added to the classic keys
 
 void PlayFromCursorRowKey(Tracker& t) {
   ClearSpectrum(t);
@@ -252,7 +252,7 @@ std::array<Command, 256> BuildAsciiTable() {
   table['+'] = {Plain<NextInstrumentCommand>, kNoHighlight};
   table['-'] = {Plain<PreviousInstrumentCommand>, kNoHighlight};
   table[key::kBackspace] = {Plain<DeleteRowKey<false>>, kNoHighlight};
-  // Keys that give no note and no digit in the original.
+  // Keys that give no note and no digit among the classic keys.
   for (uint8_t k : {key::kCtrlP, key::kCtrlT, key::kCtrlG}) table[k] = {LivePlayCommand, kNoHighlight};
   table[key::kCtrlF] = {Plain<FollowCommand>, kNoHighlight};
   table[key::kCtrlO] = {Plain<OrderListPageCommand>, kNoHighlight};
@@ -293,7 +293,7 @@ std::array<Command, 256> BuildExtendedTable() {
   table[key::kCtrlPgDn] = {Plain<editor::NextSongPosition>, kNoHighlight};
   for (int k = key::kAlt1; k <= key::kAlt9; ++k) table[static_cast<size_t>(k)] = {ToggleVoiceKey, kNoHighlight};
   table[key::kCtrlPgUp] = {Plain<editor::PreviousSongPosition>, kNoHighlight};
-  // Keys the original leaves free. Where a common terminal cannot send one, a second key does
+  // Keys the classic layout leaves free. Where a common terminal cannot send one, a second key does
   // the same: Alt-N for Alt-Ins, Alt-D for Alt-Backspace, Alt-. and Alt-, for the octaves (a
   // terminal sends no Alt-*); Alt-= is the code of Alt-+, and the keypad's keys count as well.
   table[key::kAltZ] = {Plain<UndoKey>, kNoHighlight};

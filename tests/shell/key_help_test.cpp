@@ -66,7 +66,7 @@ TEST(KeyHelp, SecondKeysAreReadAsTheKeysTheyStandFor) {
 }
 
 // The quick help's second page is made from the same words: every entry of the main screen's keys
-// with a key the original did not have is on it, none of the original's alone is, and every
+// with a key the classic layout did not have is on it, none of the classic keys alone is, and every
 // second key the parser reads is named with the key it stands for. PgDn opens it from the quick
 // help, PgUp goes back, any other key closes.
 TEST(KeyHelp, TheQuickHelpsSecondPageListsEveryAddedKeyAndEverySecondKey) {
@@ -79,7 +79,7 @@ TEST(KeyHelp, TheQuickHelpsSecondPageListsEveryAddedKeyAndEverySecondKey) {
   for (int row = 1; row <= 25; ++row) page += h.Row(row) + "\n";
   for (const auto& help : shell::MainScreenKeys().keys) {
     const bool added = std::any_of(help.codes.begin(), help.codes.end(),
-                                   [](KeyEvent k) { return !shell::IsOriginalKey(k); });
+                                   [](KeyEvent k) { return !shell::IsClassicKey(k); });
     std::string line = " ";
     line.append(help.keys).append(" ");
     EXPECT_EQ(page.find(line) != std::string::npos, added) << help.keys;
