@@ -20,18 +20,17 @@
 #include "shell/tracker.h"
 #include "song/compressed_file.h"
 #include "song/module_file.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fennick {
 namespace {
 
+using testing::ReadBytes;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A tracker started as the user finds it, without the title screen.
 struct StartedTracker {

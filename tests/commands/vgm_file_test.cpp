@@ -22,10 +22,13 @@
 #include "opl2/script.h"
 #include "replay/effects.h"
 #include "song/module_file.h"
+#include "support/file_bytes.h"
 #include "support/render_fixture.h"
 
 namespace fennick {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 
@@ -119,10 +122,6 @@ struct VgmRead {
 
 // --- Fixtures ---------------------------------------------------------------------------------
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 opl2::Script ReadScript(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

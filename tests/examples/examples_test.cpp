@@ -20,19 +20,18 @@
 #include "song/instrument_file.h"
 #include "replay/frame_clock.h"
 #include "song/module_file.h"
+#include "support/file_bytes.h"
 
 namespace fennick {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 
 const fs::path kExamples = FENNICK_EXAMPLES_DIR;
 constexpr double kChipRate = 3579545.0 / 72.0;
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension) {
   std::vector<fs::path> files;

@@ -1,5 +1,6 @@
 // Collecting the song library's refusals and mends.
 #include "support/library_texts.h"
+#include "support/file_bytes.h"
 
 #include <sys/stat.h>
 
@@ -23,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 LibraryText FromBytes(std::string what, FileKind kind, Bytes bytes) {
   LibraryText c;
