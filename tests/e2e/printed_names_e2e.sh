@@ -31,15 +31,7 @@ fail() {
   [ -n "$SESSION" ] && { echo "--- screen:"; $TMUX_CMD capture-pane -p -t "$SESSION" 2>/dev/null; }
   exit 1
 }
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/wait_for.sh"
 
 # Every hostile piece in one name; the names are made by printf and handed over in files.
 HOSTILE='\033]2;PWNED\007\033]2;ST\033\\\033[2J\033[41m X\233Y\302\233Z\377\376\nW'

@@ -26,15 +26,7 @@ fail() {
   [ -n "$SESSION" ] && { echo "--- screen:"; $TMUX_CMD capture-pane -p -t "$SESSION" 2>/dev/null; }
   exit 1
 }
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/wait_for.sh"
 # The byte at offset $2 of file $1, in decimal.
 byte_at() { od -An -tu1 -j"$2" -N1 "$1" | tr -d ' '; }
 screen() { $TMUX_CMD capture-pane -p -t "$SESSION"; }

@@ -15,15 +15,8 @@ fail() {
   ls -laR "$TMP"
   exit 1
 }
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.05
-  done
-  return 0
-}
+WAIT_STEP=0.05
+. "$(dirname "$0")/wait_for.sh"
 # A file over 1 MB under folder $1 other than the old output (a render well under way, whatever
 # its unfinished file is named).
 growing() {

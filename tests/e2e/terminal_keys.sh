@@ -23,15 +23,7 @@ fail() {
   $TMUX_CMD capture-pane -p -t e2e 2>/dev/null
   exit 1
 }
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/wait_for.sh"
 # Pane row $1 (1-based) as text; the screen sits in a frame, so screen row r is pane row r + 1.
 row() { $TMUX_CMD capture-pane -p -t e2e | sed -n "$1p"; }
 # The whole pane with its colours.

@@ -24,15 +24,7 @@ fail() {
   $TMUX_CMD capture-pane -p -t "$CASE" 2>/dev/null
   exit 1
 }
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/wait_for.sh"
 
 # A terminal that can clear, ring and move down, but not to a given cell.
 mkdir -p "$TMP/terminfo"

@@ -28,15 +28,7 @@ fail() {
   exit 1
 }
 # Waits up to $2 tenths of a second for the shell condition $1.
-wait_for() {
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ "$n" -ge "$2" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/wait_for.sh"
 
 cat > "$TMP/run.sh" <<RUN
 ulimit -c 0  # SIGQUIT's core dump is not wanted here
